@@ -1,0 +1,333 @@
+#include "client.h"
+
+#include "contactlist.h"
+#include "documentopener.h"
+#include "idcode.h"
+#include "images.h"
+#include "mainwindow.h"
+#include "noticedialog.h"
+#include "programstarter.h"
+#include "prompter.h"
+#include "randomsource.h"
+#include "registration.h"
+#include "session.h"
+#include "systemmenupage.h"
+#include "trayicon.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTreeView>
+
+namespace {
+
+const QString kProductTitle = QStringLiteral("Kestrelchatline 98");
+
+// The welcome notice of a first run, four lines joined by CR.
+const QString kWelcome = QStringLiteral(
+    "Welcome to Kestrelchatline 98 !!!\r"
+    "You will have to register yourself as a user before using the service.\r"
+    "Please fill your personal information in the specified boxes to register.\r"
+    "Double Click the World Icon next to your computer's clock to open the program.");
+
+// An ID-CODE read from regusers.sav names files: it must not reach outside the folder.
+bool usableAsFileName(const QString &idCode)
+{
+    return idCode.size() == kIdCodeLength && idcode::unusableFileNameCharacters(idCode.mid(10)).isEmpty()
+        && idcode::looksValid(idCode);
+}
+
+} // namespace
+
+Client::Client(const QString &programFile, Platform platform, QObject *parent)
+    : QObject(parent)
+    , m_folder(QFileInfo(programFile).absolutePath())
+    , m_programFile(programFile)
+    , m_platform(std::move(platform))
+    , m_session(std::make_unique<Session>())
+    , m_personal(std::make_unique<ContactList>())
+    , m_block(std::make_unique<ContactList>())
+{
+    if (!m_platform.prompter)
+        m_platform.prompter = std::make_unique<QtPrompter>();
+    if (!m_platform.opener)
+        m_platform.opener = std::make_unique<QtDocumentOpener>();
+    if (!m_platform.starter)
+        m_platform.starter = std::make_unique<QtProgramStarter>();
+    if (!m_platform.tray)
+        m_platform.tray = std::make_unique<QtTrayIcon>();
+    if (!m_platform.random)
+        m_platform.random = std::make_unique<ClockRandomSource>();
+}
+
+Client::~Client()
+{
+    delete m_notice;
+}
+
+bool Client::failStartup(const QString &text)
+{
+    // Nothing is saved on the way out: the files stay as they were found.
+    m_unloaded = true;
+    m_platform.prompter->critical(text, kProductTitle);
+    if (m_window)
+        m_platform.tray->remove();
+    return false;
+}
+
+bool Client::start()
+{
+    if (!m_folder.exists())
+        return failStartup(QStringLiteral("The configuration folder\r%1\ris missing. Please reinstall Kestrelchatline.")
+                               .arg(m_folder.path()));
+    m_ini.setFile(m_folder.startupIni());
+    if (m_ini.fileState() != IniStore::FileState::Readable)
+        return failStartup(QStringLiteral("The settings file\r%1\ris missing or cannot be read. Please reinstall Kestrelchatline.")
+                               .arg(m_folder.startupIni()));
+
+    loadMainWindow();
+    SystemMenuPage &page = *m_window->systemMenu();
+    page.serverBox()->setText(m_ini.read(startupini::kSection, startupini::kServer));
+    page.portBox()->setText(m_ini.read(startupini::kSection, startupini::kPort));
+
+    QString problem;
+    const auto users = usersettings::readNumber(m_ini, startupini::kSection, startupini::kUsers, 0, 1000000, &problem);
+    if (!users)
+        return failStartup(QStringLiteral("The settings file\r%1\ris damaged: %2").arg(m_folder.startupIni(), problem));
+    if (*users == 0) {
+        prepareFirstRunNotice();
+        page.loginButton()->setEnabled(false);
+        page.addUserButton()->setEnabled(false);
+        page.setCurrentIndex(SystemMenuPage::MyInfoTab);
+        m_window->showInitially();
+        NoticeDialog &notice = noticeDialog();
+        notice.show();
+        if (QScreen *screen = notice.screen())
+            notice.move(screen->availableGeometry().center() - notice.rect().center());
+        return true;
+    }
+
+    m_records.setFile(m_folder.registeredUsers());
+    m_records.setSettingWord(kRegisteredUsersWord);
+    const auto records = m_records.list(RecordStore::RegisteredUsers);
+    if (!m_records.ok())
+        return failStartup(QStringLiteral("The list of users\r%1\rcannot be read: %2").arg(m_folder.registeredUsers(), m_records.lastError()));
+    for (const auto &record : records) {
+        if (!usableAsFileName(record.sEvent))
+            return failStartup(QStringLiteral("The list of users\r%1\ris damaged: \"%2\" is not an ID-CODE.")
+                                   .arg(m_folder.registeredUsers(), record.sEvent));
+    }
+
+    page.userChooser()->clear();
+    for (const auto &record : records) {
+        m_ini.setFile(m_folder.settingsFile(record.sEvent));
+        page.userChooser()->addItem(m_ini.read(QStringLiteral("user"), QStringLiteral("nick")));
+    }
+
+    m_ini.setFile(m_folder.startupIni());
+    const auto current = usersettings::readNumber(m_ini, QStringLiteral("General"), startupini::kCurrent, 1,
+                                                  int(std::max<qsizetype>(records.size(), 1)), &problem);
+    if (!current || *current > records.size())
+        return failStartup(records.isEmpty()
+            ? QStringLiteral("The settings file\r%1\rcounts %2 users, but\r%3\rlists none.")
+                  .arg(m_folder.startupIni(), QString::number(*users), m_folder.registeredUsers())
+            : QStringLiteral("The settings file\r%1\ris damaged: %2").arg(m_folder.startupIni(), problem));
+
+    const QString idCode = records.at(*current - 1).sEvent;
+    const QString settingsPath = m_folder.settingsFile(idCode);
+    m_ini.setFile(settingsPath);
+    if (m_ini.fileState() != IniStore::FileState::Readable)
+        return failStartup(QStringLiteral("The settings file of the current user\r%1\ris missing or cannot be read.").arg(settingsPath));
+    const auto settings = usersettings::load(m_ini, &problem);
+    if (!settings)
+        return failStartup(QStringLiteral("The settings file of the current user\r%1\ris damaged: %2").arg(settingsPath, problem));
+
+    page.setProfile(settings->profile);
+    page.userChooser()->setCurrentIndex(*current - 1);
+    chooseUser(*current - 1);
+    page.setIdCode(idCode);
+    m_sessionUser = idCode;
+    m_registration->regformat();
+    applySettings(*settings);
+
+    m_window->showInitially();
+    if (page.autoLoginBox()->isChecked())
+        page.loginButton()->click();
+    return true;
+}
+
+void Client::loadMainWindow()
+{
+    m_window = std::make_unique<MainWindow>();
+    SystemMenuPage &page = *m_window->systemMenu();
+    m_window->personalListView()->setModel(m_personal.get());
+    m_window->blockListView()->setModel(m_block.get());
+    m_registration = std::make_unique<Registration>(page, m_folder, m_ini, m_records, *m_platform.prompter,
+                                                    *m_platform.random);
+
+    connect(page.registerButton(), &QPushButton::clicked, m_registration.get(), &Registration::pressRegister);
+    connect(page.addUserButton(), &QPushButton::clicked, m_registration.get(), &Registration::addUser);
+    connect(&page, &SystemMenuPage::tabLeft, m_registration.get(), &Registration::checkSetupLeft);
+    connect(m_registration.get(), &Registration::userRegistered, this, [this](const QString &idCode) {
+        if (m_sessionUser.isEmpty())
+            m_sessionUser = idCode;
+    });
+    connect(page.loginButton(), &QPushButton::clicked, this, &Client::pressLogin);
+    connect(page.userChooser(), &QComboBox::activated, this, &Client::chooseUser);
+    connect(m_window.get(), &MainWindow::closeRequested, this, &Client::queryUnload);
+    connect(m_session.get(), &Session::stateEntered, this, [this](Session::State state) {
+        QPushButton *login = m_window->systemMenu()->loginButton();
+        if (state == Session::State::Off)
+            login->setText(QStringLiteral("Login"));
+        else if (state == Session::State::Connecting)
+            login->setText(QStringLiteral("Log-off"));
+    });
+
+    m_window->setHidesWhenMinimized(m_platform.tray->isAvailable());
+    m_platform.tray->create(images::programIcon(), kProductTitle);
+    connect(m_platform.tray.get(), &TrayIcon::doubleClicked, m_window.get(), &MainWindow::restore);
+    m_session->enter(Session::State::Off);
+}
+
+void Client::prepareFirstRunNotice()
+{
+    NoticeDialog &notice = noticeDialog();
+    notice.setWindowTitle(QStringLiteral("User Registration"));
+    notice.setHeadline(kProductTitle);
+    notice.setPicture(images::imageList3(4));
+    notice.setText(kWelcome);
+}
+
+NoticeDialog &Client::noticeDialog()
+{
+    if (!m_notice)
+        m_notice = new NoticeDialog(m_window.get());
+    return *m_notice;
+}
+
+void Client::applySettings(const UserSettings &settings)
+{
+    // Personal List entries were saved top first and are inserted at the top
+    // one after the other; the Block List keeps the saved order.
+    for (const ContactEntry &entry : settings.personal)
+        m_personal->insertEntry(0, entry);
+    for (const ContactEntry &entry : settings.block)
+        m_block->appendEntry(entry);
+    SystemMenuPage &page = *m_window->systemMenu();
+    page.setDndMessage(settings.dndMessage);
+    page.setAwayMessage(settings.awayMessage);
+    m_window->setStatus(settings.status);
+    m_window->personalModeBox()->setChecked(settings.personalMode);
+    page.autoLoginBox()->setChecked(settings.autoLogin);
+}
+
+void Client::pressLogin()
+{
+    const QString caption = m_window->systemMenu()->loginButton()->text();
+    if (caption == QLatin1String("Login")) {
+        m_session->setReconnect(false);
+        m_session->enter(Session::State::Connecting);
+    } else if (caption == QLatin1String("Log-off")) {
+        if (!m_messages.isEmpty() && !askPendingMessages())
+            return;
+        m_session->enter(Session::State::Off);
+    }
+}
+
+bool Client::askPendingMessages()
+{
+    Prompter::Box box{QStringLiteral("Your unreaded messages will be avilable only\r"
+                                     "through the Conversation Dialog if you disconnect."),
+                      QStringLiteral("Messages Pending"), Prompter::Icon::Information, Prompter::Buttons::OkCancel};
+    box.owner = m_window.get();
+    return m_platform.prompter->show(box) != Prompter::Answer::Cancel;
+}
+
+void Client::chooseUser(int index)
+{
+    m_windowIni.setFile(m_folder.startupIni());
+    const QString current = m_windowIni.read(QStringLiteral("General"), startupini::kCurrent);
+    if (current.trimmed() == QString::number(index + 1))
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_windowIni.write(QStringLiteral("General"), QStringLiteral("Current"), QString::number(index + 1));
+    m_restart = true;
+    unload();
+    terminate();
+    QApplication::restoreOverrideCursor();
+    end(0);
+}
+
+void Client::queryUnload()
+{
+    if (m_ended)
+        return;
+    if (!m_messages.isEmpty() && !askPendingMessages())
+        return;
+    unload();
+    terminate();
+    end(0);
+}
+
+void Client::shutdown()
+{
+    if (m_ended)
+        return;
+    unload();
+    terminate();
+    end(0);
+}
+
+void Client::unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    SystemMenuPage &page = *m_window->systemMenu();
+    QStringList failures;
+    if (!m_sessionUser.isEmpty()) {
+        UserSettings settings;
+        settings.personal = m_personal->entries();
+        settings.block = m_block->entries();
+        settings.status = m_window->status();
+        settings.personalMode = m_window->personalModeBox()->isChecked();
+        settings.autoLogin = page.autoLoginBox()->isChecked();
+        settings.dndMessage = page.dndMessage();
+        settings.awayMessage = page.awayMessage();
+        m_ini.setFile(m_folder.settingsFile(m_sessionUser));
+        if (!usersettings::saveListsAndSettings(m_ini, settings))
+            failures << QStringLiteral("%1: %2").arg(m_ini.file(), m_ini.lastError());
+    }
+    m_ini.setFile(m_folder.startupIni());
+    IniBatch batch(m_ini);
+    m_ini.write(startupini::kSection, startupini::kServer, page.serverBox()->text());
+    m_ini.write(startupini::kSection, startupini::kPort, page.portBox()->text());
+    if (!batch.commit())
+        failures << QStringLiteral("%1: %2").arg(m_ini.file(), m_ini.lastError());
+    if (!failures.isEmpty())
+        m_platform.prompter->critical(QStringLiteral("Your lists and settings could not be saved:\r") + failures.join(u'\r'),
+                                      kProductTitle);
+    m_platform.tray->remove();
+    if (m_notice)
+        m_notice->close();
+    m_window->hide();
+}
+
+void Client::terminate()
+{
+    if (m_restart) {
+        m_platform.starter->start(m_programFile, {}, m_folder.programFolder(), ProgramStarter::WindowState::Normal);
+        m_restart = false;
+    }
+}
+
+void Client::end(int exitCode)
+{
+    m_ended = true;
+    emit finished(exitCode);
+}

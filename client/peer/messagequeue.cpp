@@ -1,0 +1,1 @@
+#include "messagequeue.h"

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "documentopener.h"
+#include "programstarter.h"
+#include "prompter.h"
+#include "randomsource.h"
+#include "trayicon.h"
+
+#include <QList>
+#include <QQueue>
+
+// Answers boxes from a queue (OK, Yes or the first button when it is empty)
+// and records every box shown.
+class FakePrompter : public Prompter
+{
+public:
+    Answer show(const Box &box) override;
+
+    QQueue<Answer> answers;
+    QList<Box> shown;
+};
+
+class RecordingOpener : public DocumentOpener
+{
+public:
+    struct Call { QString target; int showCode; QString workingFolder; };
+    void open(const QString &target, int showCode, const QString &workingFolder) override
+    {
+        calls.append({target, showCode, workingFolder});
+    }
+    QList<Call> calls;
+};
+
+class RecordingStarter : public ProgramStarter
+{
+public:
+    struct Call { QString program; QStringList arguments; QString workingFolder; WindowState state; };
+    bool start(const QString &program, const QStringList &arguments, const QString &workingFolder,
+               WindowState state) override
+    {
+        calls.append({program, arguments, workingFolder, state});
+        return true;
+    }
+    QList<Call> calls;
+};
+
+class FakeTray : public TrayIcon
+{
+    Q_OBJECT
+
+public:
+    explicit FakeTray(bool available = true) : m_available(available) {}
+    bool isAvailable() const override { return m_available; }
+    void create(const QIcon &picture, const QString &toolTip) override
+    {
+        created = true;
+        shown = picture;
+        pending = picture;
+        this->toolTip = toolTip;
+    }
+    void setPicture(const QIcon &picture) override { pending = picture; }
+    void refresh() override { shown = pending; ++refreshes; }
+    void remove() override { created = false; }
+
+    bool created = false;
+    QString toolTip;
+    QIcon pending;
+    QIcon shown;
+    int refreshes = 0;
+
+private:
+    bool m_available;
+};
+
+// Draws the given numbers in turn; records how often it was seeded.
+class FixedRandom : public RandomSource
+{
+public:
+    explicit FixedRandom(QList<double> draws = {0.5, 0.5, 0.5, 0.5, 0.5, 0.5}) : draws(std::move(draws)) {}
+    void seedFromClock() override { ++seeds; next_ = 0; }
+    double next() override { return draws.at(next_++ % draws.size()); }
+
+    QList<double> draws;
+    int seeds = 0;
+
+private:
+    qsizetype next_ = 0;
+};
