@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 
 // The five registration fields, always in this order.
@@ -12,6 +13,8 @@ struct Profile {
 
     bool operator==(const Profile &) const = default;
 };
+
+Q_DECLARE_METATYPE(Profile)
 
 inline constexpr int kNickLength = 20;
 inline constexpr int kFieldLength = 99;

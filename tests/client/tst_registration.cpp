@@ -279,7 +279,6 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(Profile)
 
 QTEST_MAIN(TestRegistration)
 #include "tst_registration.moc"

@@ -20,7 +20,6 @@ private:
 
 } // namespace
 
-Q_DECLARE_METATYPE(Profile)
 
 class TestIdCode : public QObject
 {
