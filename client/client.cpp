@@ -10,7 +10,7 @@
 #include "prompter.h"
 #include "randomsource.h"
 #include "registration.h"
-#include "session.h"
+#include "directorysession.h"
 #include "systemmenupage.h"
 #include "trayicon.h"
 
@@ -49,7 +49,6 @@ Client::Client(const QString &programFile, Platform platform, QObject *parent)
     , m_folder(QFileInfo(programFile).absolutePath())
     , m_programFile(programFile)
     , m_platform(std::move(platform))
-    , m_session(std::make_unique<Session>())
     , m_personal(std::make_unique<ContactList>())
     , m_block(std::make_unique<ContactList>())
 {
@@ -63,6 +62,8 @@ Client::Client(const QString &programFile, Platform platform, QObject *parent)
         m_platform.tray = std::make_unique<QtTrayIcon>();
     if (!m_platform.random)
         m_platform.random = std::make_unique<ClockRandomSource>();
+    if (!m_platform.routeProbe)
+        m_platform.routeProbe = std::make_unique<SystemRouteProbe>();
 }
 
 Client::~Client()
@@ -89,6 +90,12 @@ bool Client::start()
     if (m_ini.fileState() != IniStore::FileState::Readable)
         return failStartup(QStringLiteral("The settings file\r%1\ris missing or cannot be read. Please reinstall Kestrelchatline.")
                                .arg(m_folder.startupIni()));
+
+    const QString bind = m_ini.read(startupini::kSection, startupini::kBind).trimmed();
+    m_bind = QHostAddress(bind);
+    if (!bind.isEmpty() && m_bind.isNull())
+        return failStartup(QStringLiteral("The settings file\r%1\ris damaged: [general] bind is \"%2\", which is not an IP address.")
+                               .arg(m_folder.startupIni(), bind));
 
     loadMainWindow();
     SystemMenuPage &page = *m_window->systemMenu();
@@ -180,18 +187,53 @@ void Client::loadMainWindow()
     connect(page.loginButton(), &QPushButton::clicked, this, &Client::pressLogin);
     connect(page.userChooser(), &QComboBox::activated, this, &Client::chooseUser);
     connect(m_window.get(), &MainWindow::closeRequested, this, &Client::queryUnload);
-    connect(m_session.get(), &Session::stateEntered, this, [this](Session::State state) {
-        QPushButton *login = m_window->systemMenu()->loginButton();
-        if (state == Session::State::Off)
-            login->setText(QStringLiteral("Login"));
-        else if (state == Session::State::Connecting)
-            login->setText(QStringLiteral("Log-off"));
-    });
 
     m_window->setHidesWhenMinimized(m_platform.tray->isAvailable());
     m_platform.tray->create(images::programIcon(), kProductTitle);
     connect(m_platform.tray.get(), &TrayIcon::doubleClicked, m_window.get(), &MainWindow::restore);
-    m_session->enter(Session::State::Off);
+    connectSession();
+    m_session->enter(DirectorySession::State::Off);
+}
+
+void Client::connectSession()
+{
+    m_session = std::make_unique<DirectorySession>(*m_window->systemMenu(), *m_platform.prompter, *m_platform.routeProbe);
+    DirectorySession &session = *m_session;
+    session.setDialogOwner(m_window.get());
+    session.setStatusSource([this] { return m_window->status(); });
+    session.setBindAddress(m_bind);
+    session.setMediaFolder(m_folder.programFolder());
+    connect(&session, &DirectorySession::offEntered, this, [this] {
+        m_platform.tray->setPicture(images::programIcon());
+        m_platform.tray->refresh();
+        m_messages.clear();
+    });
+    connect(&session, &DirectorySession::onEntered, this, [this] {
+        m_platform.tray->setPicture(images::imageList1(m_window->status()));
+        m_platform.tray->refresh();
+    });
+    connect(&session, &DirectorySession::restoreWindowRequested, m_window.get(), &MainWindow::restore);
+    connect(&session, &DirectorySession::loginTabRequested, this, [this] {
+        m_window->showPage(MainWindow::SystemMenu);
+        m_window->systemMenu()->setCurrentIndex(SystemMenuPage::LoginTab);
+    });
+    connect(&session, &DirectorySession::handOverRequested, this, &Client::handOver);
+}
+
+void Client::handOver()
+{
+    // The launcher brings the client back once the network is up. Without a
+    // launcher to hand over to, closing would leave the user with nothing.
+    const QString launcher = m_folder.programFolder() + QStringLiteral(KESTREL_LAUNCHER_FILE);
+    if (m_platform.starter->start(launcher, {}, m_folder.programFolder(), ProgramStarter::WindowState::Minimized)) {
+        queryUnload();
+        return;
+    }
+    m_window->restore();
+    m_platform.prompter->show(Prompter::Box{
+        QStringLiteral("You are not connected to the Internet.\rPlease connect and try again."),
+        QStringLiteral("No Internet Connection"), Prompter::Icon::Critical, Prompter::Buttons::Ok, false, m_window.get()});
+    m_session->enter(DirectorySession::State::Off);
 }
 
 void Client::prepareFirstRunNotice()
@@ -231,11 +273,11 @@ void Client::pressLogin()
     const QString caption = m_window->systemMenu()->loginButton()->text();
     if (caption == QLatin1String("Login")) {
         m_session->setReconnect(false);
-        m_session->enter(Session::State::Connecting);
+        m_session->enter(DirectorySession::State::Connecting);
     } else if (caption == QLatin1String("Log-off")) {
         if (!m_messages.isEmpty() && !askPendingMessages())
             return;
-        m_session->enter(Session::State::Off);
+        m_session->enter(DirectorySession::State::Off);
     }
 }
 
@@ -312,9 +354,12 @@ void Client::unload()
     if (!failures.isEmpty())
         m_platform.prompter->critical(QStringLiteral("Your lists and settings could not be saved:\r") + failures.join(u'\r'),
                                       kProductTitle);
+    m_session->shutdown();
     m_platform.tray->remove();
-    if (m_notice)
-        m_notice->close();
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window != m_window.get() && window->isWindow() && window->parentWidget() == m_window.get())
+            window->close();
+    }
     m_window->hide();
 }
 

@@ -9,9 +9,11 @@
 #include "programstarter.h"
 #include "prompter.h"
 #include "randomsource.h"
+#include "routeprobe.h"
 #include "trayicon.h"
 #include "usersettings.h"
 
+#include <QHostAddress>
 #include <QObject>
 #include <QPointer>
 
@@ -20,7 +22,7 @@
 class ContactList;
 class MainWindow;
 class Registration;
-class Session;
+class DirectorySession;
 
 // The platform seams a client talks through; production and tests fill them differently.
 struct Platform {
@@ -29,6 +31,7 @@ struct Platform {
     std::unique_ptr<ProgramStarter> starter;
     std::unique_ptr<TrayIcon> tray;
     std::unique_ptr<RandomSource> random;
+    std::unique_ptr<RouteProbe> routeProbe;
 };
 
 // One running client: its windows, tables, stores, sockets and timers. Several
@@ -56,7 +59,7 @@ public:
     MainWindow *mainWindow() const { return m_window.get(); }
     NoticeDialog *notice() const { return m_notice; }
     Registration *registration() const { return m_registration.get(); }
-    Session &session() const { return *m_session; }
+    DirectorySession &session() const { return *m_session; }
     ContactList &personalList() const { return *m_personal; }
     ContactList &blockList() const { return *m_block; }
     MessageQueue &messages() { return m_messages; }
@@ -83,6 +86,8 @@ private:
     void unload();
     void terminate();
     void end(int exitCode);
+    void connectSession();
+    void handOver();
     NoticeDialog &noticeDialog();
 
     ConfigFolder m_folder;
@@ -92,13 +97,14 @@ private:
     IniStore m_windowIni;  // the main window's own store
     RecordStore m_records;
     MessageQueue m_messages;
-    std::unique_ptr<Session> m_session;
     std::unique_ptr<ContactList> m_personal;
     std::unique_ptr<ContactList> m_block;
     std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<DirectorySession> m_session;
     std::unique_ptr<Registration> m_registration;
     QPointer<NoticeDialog> m_notice;
     QString m_sessionUser;
+    QHostAddress m_bind;
     bool m_restart = false;   // the user chooser's "change" mark
     bool m_unloaded = false;
     bool m_ended = false;

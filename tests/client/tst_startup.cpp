@@ -3,7 +3,7 @@
 #include "installation.h"
 #include "mainwindow.h"
 #include "noticedialog.h"
-#include "session.h"
+#include "directorysession.h"
 #include "systemmenupage.h"
 
 #include <QCheckBox>
@@ -103,12 +103,12 @@ private slots:
         QVERIFY(!page->addUserButton()->isEnabled());
         QCOMPARE(page->currentIndex(), int(SystemMenuPage::MyInfoTab));
         QCOMPARE(page->loginButton()->text(), QStringLiteral("Login"));
-        QCOMPARE(t.client->session().state(), Session::State::Off);
+        QCOMPARE(t.client->session().state(), DirectorySession::State::Off);
         QVERIFY(page->idCode().isEmpty());
         QCOMPARE(page->registerButton()->text(), QStringLiteral("Register"));
         QVERIFY(!page->profileLocked());
         QCOMPARE(page->serverBox()->text(), QStringLiteral("127.0.0.1"));
-        QCOMPARE(page->portBox()->text(), QStringLiteral("7515"));
+        QCOMPARE(page->portBox()->text(), QStringLiteral("1"));
 
         QVERIFY(t.tray->created);
         QCOMPARE(t.tray->toolTip, QStringLiteral("Kestrelchatline 98"));
@@ -153,7 +153,7 @@ private slots:
         QVERIFY(!page->autoLoginBox()->isChecked());
         QCOMPARE(page->dndMessage(), QStringLiteral("Busy\r\nreally busy\r\n"));
         QCOMPARE(page->awayMessage(), QStringLiteral("Out\r\n"));
-        QCOMPARE(t.client->session().state(), Session::State::Off);
+        QCOMPARE(t.client->session().state(), DirectorySession::State::Off);
         QCOMPARE(page->loginButton()->text(), QStringLiteral("Login"));
         QVERIFY(!window->isVisible());  // in the tray
         QCOMPARE(window->currentPage(), int(MainWindow::SystemMenu));
@@ -170,12 +170,12 @@ private slots:
         QVERIFY(t.client->start());
         SystemMenuPage *page = t.client->mainWindow()->systemMenu();
         QVERIFY(page->autoLoginBox()->isChecked());
-        QCOMPARE(t.client->session().state(), Session::State::Connecting);
+        QCOMPARE(t.client->session().state(), DirectorySession::State::Connecting);
         QCOMPARE(page->loginButton()->text(), QStringLiteral("Log-off"));
         QVERIFY(!t.client->session().reconnect());
 
         page->loginButton()->click();
-        QCOMPARE(t.client->session().state(), Session::State::Off);
+        QCOMPARE(t.client->session().state(), DirectorySession::State::Off);
         QCOMPARE(page->loginButton()->text(), QStringLiteral("Login"));
     }
 
@@ -226,7 +226,7 @@ private slots:
         QCOMPARE(column(again.client->personalList(), 0), (QStringList{"1111111111AAAA", "2222222222BBBB"}));
         QCOMPARE(again.client->mainWindow()->status(), 3);
         QCOMPARE(again.client->mainWindow()->systemMenu()->dndMessage(), QStringLiteral("line 1\r\nline 2"));
-        QCOMPARE(again.client->session().state(), Session::State::Connecting);  // Auto Login
+        QCOMPARE(again.client->session().state(), DirectorySession::State::Connecting);  // Auto Login
     }
 
     void pendingMessagesQuestion_data()
@@ -267,7 +267,7 @@ private slots:
 
         const bool cancelled = answer == Prompter::Answer::Cancel;
         if (logOff) {
-            QCOMPARE(t.client->session().state(), cancelled ? Session::State::Connecting : Session::State::Off);
+            QCOMPARE(t.client->session().state(), cancelled ? DirectorySession::State::Connecting : DirectorySession::State::Off);
             QVERIFY(!t.client->ended());
         } else {
             QCOMPARE(t.client->ended(), !cancelled);
@@ -436,8 +436,8 @@ private slots:
         QCOMPARE(b.client->mainWindow()->systemMenu()->idCode(), kBob);
         a.client->mainWindow()->setStatus(1);
         b.client->mainWindow()->systemMenu()->loginButton()->click();
-        QCOMPARE(a.client->session().state(), Session::State::Off);
-        QCOMPARE(b.client->session().state(), Session::State::Connecting);
+        QCOMPARE(a.client->session().state(), DirectorySession::State::Off);
+        QCOMPARE(b.client->session().state(), DirectorySession::State::Connecting);
         a.client->mainWindow()->close();
         QVERIFY(a.client->ended());
         QVERIFY(!b.client->ended());

@@ -4,6 +4,7 @@
 #include "programstarter.h"
 #include "prompter.h"
 #include "randomsource.h"
+#include "routeprobe.h"
 #include "trayicon.h"
 
 #include <QList>
@@ -39,9 +40,10 @@ public:
                WindowState state) override
     {
         calls.append({program, arguments, workingFolder, state});
-        return true;
+        return succeed;
     }
     QList<Call> calls;
+    bool succeed = true;
 };
 
 class FakeTray : public TrayIcon
@@ -85,4 +87,34 @@ public:
 
 private:
     qsizetype next_ = 0;
+};
+
+// Answers route questions as told and records the hosts asked about.
+class FakeRouteProbe : public RouteProbe
+{
+public:
+    bool hasRoute(const QString &host) override
+    {
+        asked.append(host);
+        return route;
+    }
+    bool route = true;
+    QStringList asked;
+};
+
+#include "announcement.h"
+
+// Keeps what the session hands to the online list; refuses when told to.
+class RecordingSink : public AnnouncementSink
+{
+public:
+    void arrivalStarted() override { ++arrivals; }
+    bool apply(const Announcement &announcement) override
+    {
+        applied.append(announcement);
+        return accept;
+    }
+    int arrivals = 0;
+    QList<Announcement> applied;
+    bool accept = true;
 };

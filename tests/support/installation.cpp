@@ -22,6 +22,8 @@ void copyFolder(const QString &from, const QString &to)
 Installation::Installation()
 {
     copyFolder(QStringLiteral(KESTREL_INSTALL_SOURCE "/Kestrelchatline Configuration"), configPath());
+    // Nothing listens on port 1: a login that no test asked for is refused at once.
+    setIni(QStringLiteral("startup.ini"), QStringLiteral("general"), QStringLiteral("port"), QStringLiteral("1"));
 }
 
 QString Installation::programFile() const
@@ -86,6 +88,9 @@ TestClient::TestClient(const Installation &installation, bool trayAvailable)
     auto starterOwned = std::make_unique<RecordingStarter>();
     auto trayOwned = std::make_unique<FakeTray>(trayAvailable);
     auto randomOwned = std::make_unique<FixedRandom>();
+    auto probeOwned = std::make_unique<FakeRouteProbe>();
+    routeProbe = probeOwned.get();
+    platform.routeProbe = std::move(probeOwned);
     prompter = prompterOwned.get();
     opener = openerOwned.get();
     starter = starterOwned.get();

@@ -10,6 +10,7 @@
 class FakePrompter;
 class FakeTray;
 class FixedRandom;
+class FakeRouteProbe;
 class RecordingOpener;
 class RecordingStarter;
 
@@ -44,6 +45,7 @@ struct TestClient {
     RecordingStarter *starter;
     FakeTray *tray;
     FixedRandom *random;
+    FakeRouteProbe *routeProbe;
     std::unique_ptr<Client> client;
     int exitCode = -1;  // set when the client asks the program to end
 };
