@@ -131,8 +131,9 @@ std::optional<Message> split(QByteArrayView m)
     const int k = message.code == kLogin ? kLoginFields : 1;
     if (m.size() < 1 + k)
         return std::nullopt;
+    message.fieldCount = k;
     qsizetype at = 1 + k;
-    QList<qsizetype> lengths;
+    std::array<qsizetype, kLoginFields> lengths {};
     for (int i = 0; i < k; ++i) {
         const int digits = m[1 + i] - '0';
         if (digits < 1 || digits > 9 || at + digits > m.size())
@@ -143,20 +144,20 @@ std::optional<Message> split(QByteArrayView m)
                 return std::nullopt;
             length = length * 10 + (m[at] - '0');
         }
-        lengths.append(length);
+        lengths[i] = length;
     }
-    for (qsizetype length : lengths) {
-        if (at + length > m.size())
+    for (int i = 0; i < k; ++i) {
+        if (at + lengths[i] > m.size())
             return std::nullopt;
-        message.fields.append(m.sliced(at, length).toByteArray());
-        at += length;
+        message.fields[i] = m.sliced(at, lengths[i]);
+        at += lengths[i];
     }
     if (keepAliveMessage)
         return at == m.size() ? std::optional(message) : std::nullopt;
     if (m.size() - at != kTailLength)
         return std::nullopt;
     message.status = m[at];
-    message.idCode = m.sliced(at + 1).toByteArray();
+    message.idCode = m.sliced(at + 1);
     return message;
 }
 

@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QList>
 
+#include <array>
+
 #include <optional>
 
 // The directory protocol as functions over bytes (Windows-1252, one byte per
@@ -45,11 +47,16 @@ Measure measureAnnouncement(QByteArrayView buffer, qsizetype maxLength);
 // Messages from a client: codes 1, 2 and 4.
 Measure measureRequest(QByteArrayView buffer, qsizetype maxLength);
 
+// One message split into views of the bytes it was split from, which must
+// stay unchanged while it is used.
 struct Message {
     char code = 0;
-    QList<QByteArray> fields;  // 6 for a login, else 1 (the IP address)
-    char status = 0;           // 0 for a keep-alive
-    QByteArray idCode;         // empty for a keep-alive
+    int fieldCount = 0;                               // 6 for a login, else 1 (the IP address)
+    std::array<QByteArrayView, kLoginFields> fields;
+    char status = 0;                                  // 0 for a keep-alive
+    QByteArrayView idCode;                            // empty for a keep-alive
+
+    QByteArrayView address() const { return fields[fieldCount - 1]; }
 };
 
 // Splits one complete message as measured, from its own bytes alone.

@@ -103,11 +103,11 @@ void DirectoryServer::onReadyRead(Connection *c)
             return;
         }
         const auto message = split(c->input.pending().first(m.length));
-        c->input.consume(m.length);
         if (!message)
             return drop(c, "malformed message");
         if (!handle(c, *message))
             return;  // dropped
+        c->input.consume(m.length);
     }
 }
 
@@ -121,7 +121,7 @@ bool DirectoryServer::handle(Connection *c, const Message &message)
     case kLogin:
         return handleLogin(c, message);
     case kStatusChange:
-        if (message.fields.first().size() > kMaxAddress || !validStatus(message.status) || message.idCode != c->idCode) {
+        if (message.address().size() > kMaxAddress || !validStatus(message.status) || message.idCode != c->idCode) {
             drop(c, "bad status change");
             return false;
         }
@@ -140,7 +140,7 @@ bool DirectoryServer::handle(Connection *c, const Message &message)
 
 bool DirectoryServer::handleLogin(Connection *c, const Message &message)
 {
-    const QList<QByteArray> &f = message.fields;
+    const auto &f = message.fields;
     bool valid = c->idCode.isEmpty() && validStatus(message.status) && message.idCode.size() == kIdCodeLength
         && f[0].size() <= kMaxNick && f[5].size() <= kMaxAddress;
     for (int i = 1; i < kProfileFields; ++i)
@@ -149,7 +149,8 @@ bool DirectoryServer::handleLogin(Connection *c, const Message &message)
         drop(c, "bad login");
         return false;
     }
-    if (Connection *old = m_online.value(message.idCode)) {
+    const QByteArray idCode = message.idCode.toByteArray();
+    if (Connection *old = m_online.value(idCode)) {
         if (old->address != c->address) {
             drop(c, "ID-CODE online from another address");
             return false;
@@ -157,7 +158,7 @@ bool DirectoryServer::handleLogin(Connection *c, const Message &message)
         drop(old, "replaced by a new login");
     }
 
-    c->idCode = message.idCode;
+    c->idCode = idCode;
     c->status = message.status;
     c->announcement = login({f[0], f[1], f[2], f[3], f[4], c->address}, c->status, c->idCode);
 

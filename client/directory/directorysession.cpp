@@ -20,6 +20,11 @@ QByteArray wire(const QString &text)
     return codepage::encode(text);
 }
 
+QString decode(QByteArrayView bytes)
+{
+    return codepage::decode(bytes.data(), bytes.size());
+}
+
 QString dotted(const QHostAddress &address)
 {
     bool isV4 = false;
@@ -200,17 +205,16 @@ void DirectorySession::onReadyRead()
             loseSession();
             return;
         }
-        m_buffer.consume(m.length);
         Announcement a;
         a.code = message->code;
-        a.address = codepage::decode(message->fields.last());
+        a.address = decode(message->address());
         a.status = message->status - '0';
-        a.idCode = codepage::decode(message->idCode);
+        a.idCode = decode(message->idCode);
         if (a.code == kLogin) {
-            const QList<QByteArray> &f = message->fields;
-            a.profile = Profile{codepage::decode(f[0]), codepage::decode(f[1]), codepage::decode(f[2]),
-                                codepage::decode(f[3]), codepage::decode(f[4])};
+            const auto &f = message->fields;
+            a.profile = Profile{decode(f[0]), decode(f[1]), decode(f[2]), decode(f[3]), decode(f[4])};
         }
+        m_buffer.consume(m.length);
         if (m_sink && !m_sink->apply(a)) {
             loseSession();
             return;

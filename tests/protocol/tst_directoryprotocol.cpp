@@ -26,6 +26,14 @@ QList<QByteArray> drain(StreamBuffer &buffer, bool *malformed = nullptr)
     }
 }
 
+QList<QByteArray> fields(const Message &message)
+{
+    QList<QByteArray> out;
+    for (int i = 0; i < message.fieldCount; ++i)
+        out.append(message.fields[i].toByteArray());
+    return out;
+}
+
 } // namespace
 
 class TestDirectoryProtocol : public QObject
@@ -63,9 +71,10 @@ private slots:
         const auto message = split(kLoginMessage);
         QVERIFY(message);
         QCOMPARE(message->code, '1');
-        QCOMPARE(message->fields, (QList<QByteArray>{"abc", "One", "Two", "one-two", "twelve chars", "10.0.0.7"}));
+        QCOMPARE(message->fieldCount, 6);
+        QCOMPARE(fields(*message), (QList<QByteArray>{"abc", "One", "Two", "one-two", "twelve chars", "10.0.0.7"}));
         QCOMPARE(message->status, '1');
-        QCOMPARE(message->idCode, QByteArray("1234567890ONE-"));
+        QCOMPARE(message->idCode, QByteArrayView("1234567890ONE-"));
     }
 
     void requestsAreMeasuredWithTheirOwnCodes()
@@ -77,7 +86,7 @@ private slots:
         QCOMPARE(measureAnnouncement(kKeepAliveMessage, 4096).result, Measure::Malformed);
         const auto keepAlive = split(kKeepAliveMessage);
         QVERIFY(keepAlive);
-        QCOMPARE(keepAlive->fields, QList<QByteArray>{"10.0.0.7"});
+        QCOMPARE(fields(*keepAlive), QList<QByteArray>{"10.0.0.7"});
         QVERIFY(keepAlive->idCode.isEmpty());
     }
 
@@ -95,7 +104,7 @@ private slots:
         // The status change is split from its own bytes: its tail is found as if it came alone.
         const auto status = split(kStatusMessage);
         QCOMPARE(status->status, '2');
-        QCOMPARE(status->idCode, QByteArray("1234567890ONE-"));
+        QCOMPARE(status->idCode, QByteArrayView("1234567890ONE-"));
     }
 
     void anySplitPointGivesTheSameMessages()

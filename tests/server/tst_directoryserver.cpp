@@ -12,6 +12,22 @@ using namespace directory;
 
 namespace {
 
+// An announcement as received, owning its bytes.
+struct Received {
+    char code = 0;
+    QList<QByteArray> fields;
+    char status = 0;
+    QByteArray idCode;
+
+    static Received from(const Message &m)
+    {
+        Received r{m.code, {}, m.status, m.idCode.toByteArray()};
+        for (int i = 0; i < m.fieldCount; ++i)
+            r.fields.append(m.fields[i].toByteArray());
+        return r;
+    }
+};
+
 // A client of the directory written by hand, from its own loopback address.
 class RawClient
 {
@@ -35,7 +51,7 @@ public:
     }
 
     // Waits until `count` announcements arrived in all; returns them all.
-    QList<Message> take(int count, int timeout = 5000)
+    QList<Received> take(int count, int timeout = 5000)
     {
         QElapsedTimer timer;
         timer.start();
@@ -48,7 +64,7 @@ public:
                 const Measure m = measureAnnouncement(buffer.pending(), 4096);
                 if (m.result != Measure::Complete)
                     break;
-                received.append(*split(buffer.pending().first(m.length)));
+                received.append(Received::from(*split(buffer.pending().first(m.length))));
                 buffer.consume(m.length);
             }
         }
@@ -66,7 +82,7 @@ public:
 
     QTcpSocket socket;
     StreamBuffer buffer;
-    QList<Message> received;
+    QList<Received> received;
     bool connected = false;
 };
 
