@@ -1,8 +1,9 @@
 #include "directoryserver.h"
 
-#include <QPointer>
+#include "rawsocket.h"
+
+#include <QSocketNotifier>
 #include <QTcpServer>
-#include <QTcpSocket>
 
 using namespace directory;
 
@@ -20,14 +21,26 @@ bool validStatus(char status)
     return status >= '1' && status <= '3';
 }
 
+// Hands over accepted sockets as descriptors, without a QTcpSocket for each.
+class Listener : public QTcpServer
+{
+public:
+    using QTcpServer::QTcpServer;
+    std::function<void(qintptr)> accepted;
+
+protected:
+    void incomingConnection(qintptr fd) override { accepted(fd); }
+};
+
 } // namespace
 
 DirectoryServer::DirectoryServer(QObject *parent)
     : QObject(parent)
-    , m_server(new QTcpServer(this))
 {
+    auto *listener = new Listener(this);
+    listener->accepted = [this](qintptr fd) { accept(fd); };
+    m_server = listener;
     m_clock.start();
-    connect(m_server, &QTcpServer::newConnection, this, &DirectoryServer::onNewConnection);
     connect(&m_sweep, &QTimer::timeout, this, &DirectoryServer::sweep);
     setIdleTimeout(m_idleTimeout);
 }
@@ -35,8 +48,9 @@ DirectoryServer::DirectoryServer(QObject *parent)
 DirectoryServer::~DirectoryServer()
 {
     for (Connection *c : std::as_const(m_connections)) {
-        c->socket->disconnect(this);
-        delete c->socket;
+        delete c->readable;
+        delete c->writable;
+        rawsocket::close(c->fd);
         delete c;
     }
 }
@@ -73,41 +87,65 @@ void DirectoryServer::log(const QString &line)
         m_log(line);
 }
 
-void DirectoryServer::onNewConnection()
+void DirectoryServer::accept(qintptr fd)
 {
-    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        auto *c = new Connection;
-        c->socket = socket;
-        c->address = dotted(socket->peerAddress());
-        c->lastSeen = m_clock.elapsed();
-        m_connections.insert(socket, c);
-        connect(socket, &QTcpSocket::readyRead, this, [this, c] { onReadyRead(c); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, c] { drop(c, "closed"); });
-    }
+    rawsocket::prepare(fd);
+    auto *c = new Connection;
+    c->fd = fd;
+    c->serial = ++m_nextSerial;
+    c->address = dotted(rawsocket::peerAddress(fd));
+    c->lastSeen = m_clock.elapsed();
+    c->readable = new QSocketNotifier(fd, QSocketNotifier::Read);
+    connect(c->readable, &QSocketNotifier::activated, this, [this, c] { onReadable(c); });
+    m_connections.insert(fd, c);
 }
 
-void DirectoryServer::onReadyRead(Connection *c)
+void DirectoryServer::onReadable(Connection *c)
 {
     if (c->lagging)
         return;
-    c->input.append(c->socket->readAll());
-    c->lastSeen = m_clock.elapsed();
-    for (;;) {
-        const Measure m = measureRequest(c->input.pending(), kMaxPending);
-        if (m.result == Measure::Malformed)
-            return drop(c, "malformed message");
-        if (m.result == Measure::Incomplete) {
-            if (c->input.size() > kMaxPending)
-                return drop(c, "message too long");
+    char chunk[16384];
+    // A few reads at a time, so that one busy client cannot starve the others.
+    for (int reads = 0; reads < 8; ++reads) {
+        const qsizetype n = rawsocket::receive(c->fd, chunk, sizeof chunk);
+        if (n == rawsocket::WouldBlock)
             return;
+        if (n == 0)
+            return drop(c, "closed");
+        if (n < 0)
+            return drop(c, "connection error");
+        c->input.append(QByteArrayView(chunk, n));
+        c->lastSeen = m_clock.elapsed();
+        for (;;) {
+            const Measure m = measureRequest(c->input.pending(), kMaxPending);
+            if (m.result == Measure::Malformed)
+                return drop(c, "malformed message");
+            if (m.result == Measure::Incomplete) {
+                if (c->input.size() > kMaxPending)
+                    return drop(c, "message too long");
+                break;
+            }
+            const auto message = split(c->input.pending().first(m.length));
+            if (!message)
+                return drop(c, "malformed message");
+            if (!handle(c, *message))
+                return;  // dropped
+            c->input.consume(m.length);
         }
-        const auto message = split(c->input.pending().first(m.length));
-        if (!message)
-            return drop(c, "malformed message");
-        if (!handle(c, *message))
-            return;  // dropped
-        c->input.consume(m.length);
+    }
+}
+
+void DirectoryServer::onWritable(Connection *c)
+{
+    const qsizetype n = rawsocket::send(c->fd, QByteArrayView(c->outbox).sliced(c->outboxFront));
+    if (n == rawsocket::Failed)
+        return drop(c, "connection error");
+    if (n > 0)
+        c->outboxFront += n;
+    if (c->outboxFront == c->outbox.size()) {
+        c->outbox = QByteArray();  // give the memory back while the client keeps up
+        c->outboxFront = 0;
+        c->writable->setEnabled(false);
     }
 }
 
@@ -175,22 +213,46 @@ bool DirectoryServer::handleLogin(Connection *c, const Message &message)
     return true;
 }
 
-void DirectoryServer::send(Connection *c, const QByteArray &bytes)
+void DirectoryServer::send(Connection *c, QByteArrayView bytes)
 {
-    if (c->lagging)
+    if (c->lagging || bytes.isEmpty())
         return;
-    c->socket->write(bytes);
-    // A client that does not read falls behind; past a full list of users and
-    // some slack it is dropped instead of growing without bound. Not at once:
-    // the caller may be walking the table of users.
-    if (c->socket->bytesToWrite() > m_announcementBytes + kBacklogSlack) {
-        c->lagging = true;
-        QPointer<QTcpSocket> socket = c->socket;
-        QMetaObject::invokeMethod(this, [this, socket] {
-            if (Connection *lagging = socket ? m_connections.value(socket) : nullptr)
-                drop(lagging, "too far behind");
-        }, Qt::QueuedConnection);
+    if (c->outboxFront == c->outbox.size()) {
+        const qsizetype n = rawsocket::send(c->fd, bytes);
+        if (n == rawsocket::Failed)
+            return dropLater(c, "connection error");
+        if (n == bytes.size())
+            return;
+        if (n > 0)
+            bytes = bytes.sliced(n);
     }
+    if (c->outboxFront > 0 && c->outboxFront >= c->outbox.size() / 2) {
+        c->outbox.remove(0, c->outboxFront);
+        c->outboxFront = 0;
+    }
+    c->outbox.append(bytes.data(), bytes.size());
+    if (!c->writable) {
+        c->writable = new QSocketNotifier(c->fd, QSocketNotifier::Write);
+        connect(c->writable, &QSocketNotifier::activated, this, [this, c] { onWritable(c); });
+    }
+    c->writable->setEnabled(true);
+    // A client that does not read falls behind; past a full list of users and
+    // some slack it is dropped instead of growing without bound.
+    if (c->outbox.size() - c->outboxFront > m_announcementBytes + kBacklogSlack)
+        dropLater(c, "too far behind");
+}
+
+void DirectoryServer::dropLater(Connection *c, const char *why)
+{
+    // Not at once: the caller may be walking the table of users.
+    c->lagging = true;
+    const qintptr fd = c->fd;
+    const quint64 serial = c->serial;
+    QMetaObject::invokeMethod(this, [this, fd, serial, why] {
+        Connection *lagging = m_connections.value(fd);
+        if (lagging && lagging->serial == serial)
+            drop(lagging, why);
+    }, Qt::QueuedConnection);
 }
 
 void DirectoryServer::broadcast(const QByteArray &message, const Connection *except)
@@ -221,9 +283,9 @@ void DirectoryServer::goOffline(Connection *c)
 
 void DirectoryServer::drop(Connection *c, const char *why)
 {
-    if (m_connections.value(c->socket) != c)
+    if (m_connections.value(c->fd) != c)
         return;  // dropped already
-    m_connections.remove(c->socket);
+    m_connections.remove(c->fd);
     if (!c->idCode.isEmpty() && m_online.value(c->idCode) == c) {
         goOffline(c);
         log(QStringLiteral("logoff %1 (%2)").arg(QString::fromLatin1(c->idCode), QLatin1String(why)));
@@ -231,9 +293,14 @@ void DirectoryServer::drop(Connection *c, const char *why)
     } else if (qstrcmp(why, "closed") != 0) {
         log(QStringLiteral("refused %1 (%2)").arg(QString::fromLatin1(c->address), QLatin1String(why)));
     }
-    c->socket->disconnect(this);
-    c->socket->abort();
-    c->socket->deleteLater();
+    // The notifiers may be the ones whose signal runs now.
+    c->readable->setEnabled(false);
+    c->readable->deleteLater();
+    if (c->writable) {
+        c->writable->setEnabled(false);
+        c->writable->deleteLater();
+    }
+    rawsocket::close(c->fd);
     delete c;
 }
 

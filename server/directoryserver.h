@@ -10,19 +10,23 @@
 
 #include <functional>
 
+class QSocketNotifier;
 class QTcpServer;
-class QTcpSocket;
 
 // The directory server: announces every user who logs in, changes status or
 // leaves to every other logged-in client. It trusts nothing a client says
 // about where it is: the address it announces is the one it sees.
+//
+// Connections are plain non-blocking sockets under socket notifiers: an
+// announcement is encoded once and handed to each recipient's socket with one
+// send, and only what a socket cannot take at once is buffered.
 class DirectoryServer : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr qsizetype kMaxPending = 4096;             // of an incomplete message
-    static constexpr qsizetype kBacklogSlack = 1024 * 1024;    // unsent bytes beyond a full list of users
+    static constexpr qsizetype kMaxPending = 4096;           // of an incomplete message
+    static constexpr qsizetype kBacklogSlack = 1024 * 1024;  // unsent bytes beyond a full list of users
     static constexpr int kMaxNick = 20;
     static constexpr int kMaxField = 99;
     static constexpr int kMaxAddress = 15;
@@ -35,9 +39,9 @@ public:
     QHostAddress address() const;
     quint16 port() const;
 
-    // A logged-in client that sends nothing for this long is dropped.
+    // A client that sends nothing for this long is dropped.
     void setIdleTimeout(int milliseconds);
-    // Receives one line per login, status change and logoff.
+    // Receives one line per login, status change and logoff, and per refusal.
     void setLog(std::function<void(const QString &)> log) { m_log = std::move(log); }
 
     int connectionCount() const { return int(m_connections.size()); }
@@ -45,7 +49,12 @@ public:
 
 private:
     struct Connection {
-        QTcpSocket *socket = nullptr;
+        qintptr fd = -1;
+        quint64 serial = 0;  // tells a connection from a later one on the same descriptor
+        QSocketNotifier *readable = nullptr;
+        QSocketNotifier *writable = nullptr;  // enabled while the outbox holds bytes
+        QByteArray outbox;                    // what the socket did not take yet
+        qsizetype outboxFront = 0;
         directory::StreamBuffer input;
         QByteArray address;       // dotted, as observed
         QByteArray idCode;        // empty until logged in
@@ -57,12 +66,14 @@ private:
         Connection *next = nullptr;
     };
 
-    void onNewConnection();
-    void onReadyRead(Connection *c);
+    void accept(qintptr fd);
+    void onReadable(Connection *c);
+    void onWritable(Connection *c);
     bool handle(Connection *c, const directory::Message &message);
     bool handleLogin(Connection *c, const directory::Message &message);
     void broadcast(const QByteArray &message, const Connection *except);
-    void send(Connection *c, const QByteArray &bytes);
+    void send(Connection *c, QByteArrayView bytes);
+    void dropLater(Connection *c, const char *why);
     void drop(Connection *c, const char *why);
     void sweep();
     void goOnline(Connection *c);
@@ -70,13 +81,14 @@ private:
     void log(const QString &line);
 
     QTcpServer *m_server = nullptr;
-    QHash<QTcpSocket *, Connection *> m_connections;
-    QHash<QByteArray, Connection *> m_online;  // by ID-CODE
-    Connection *m_first = nullptr;             // of the users online, in login order
+    QHash<qintptr, Connection *> m_connections;  // by socket
+    QHash<QByteArray, Connection *> m_online;    // by ID-CODE
+    Connection *m_first = nullptr;               // of the users online, in login order
     Connection *m_last = nullptr;
-    qsizetype m_announcementBytes = 0;         // what a newcomer's list of users takes
+    qsizetype m_announcementBytes = 0;           // what a newcomer's list of users takes
     QElapsedTimer m_clock;
     QTimer m_sweep;
     int m_idleTimeout = 60000;
+    quint64 m_nextSerial = 0;
     std::function<void(const QString &)> m_log;
 };

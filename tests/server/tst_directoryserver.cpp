@@ -297,7 +297,7 @@ private slots:
             QTest::qWait(50);
         }
         QTRY_COMPARE(m_server->onlineCount(), 1);
-        QVERIFY(m_log.last().contains(QLatin1String("too far behind")));
+        QVERIFY(m_log.contains(QStringLiteral("logoff 1111111111ABCD (too far behind)")));
         QCOMPARE(talker.socket.state(), QAbstractSocket::ConnectedState);
     }
 
