@@ -3,7 +3,8 @@
 // subscribers of a redis-server channel and one PUBLISH of the same size,
 // measured in the same run. Also the server's memory per idle logged-in client.
 //
-//   bench_fanout <kestrel-directory> [redis-server] [N ...]
+//   bench_fanout <kestrel-directory> [redis-server|-] [N ...]
+//   bench_fanout <kestrel-directory> --memory N     memory per idle client only
 #include "directoryprotocol.h"
 
 #include <algorithm>
@@ -208,7 +209,7 @@ struct Result {
     double kibPerClient = 0;
 };
 
-Result ours(const std::string &program, int n)
+Result ours(const std::string &program, int n, bool fanOut = true)
 {
     const int port = freePort();
     const pid_t server = spawn({program, "--listen", "127.0.0.1:" + std::to_string(port), "--idle-timeout", "100000"});
@@ -229,8 +230,10 @@ Result ours(const std::string &program, int n)
     readers.drain(500);
     const long rssAfter = rssKiB(server);
 
-    std::vector<double> times;
-    for (int round = 0; round < kRounds; ++round) {
+    std::vector<double> times{1.0};
+    for (int round = 0; round < (fanOut ? kRounds : 0); ++round) {
+        if (round == 0)
+            times.clear();
         const QByteArray change = directory::statusChange("127.0.0.1", round % 2 ? '1' : '2', idOf(0));
         sendAll(fds[0], change.constData(), change.size());
         times.push_back(readers.waitEach(size_t(change.size()), 0));
@@ -287,6 +290,12 @@ int main(int argc, char *argv[])
     }
     std::signal(SIGPIPE, SIG_IGN);
     const std::string program = argv[1];
+    if (argc > 3 && std::string(argv[2]) == "--memory") {
+        const int n = std::atoi(argv[3]);
+        const Result r = ours(program, n, false);
+        std::printf("N %d: server RSS growth %.2f KiB per idle logged-in client\n", n, r.kibPerClient);
+        return 0;
+    }
     const std::string redisProgram = argc > 2 && std::string(argv[2]) != "-" ? argv[2] : "";
     std::vector<int> sizes;
     for (int i = 3; i < argc; ++i)
