@@ -11,9 +11,13 @@
 #include "randomsource.h"
 #include "registration.h"
 #include "directorysession.h"
+#include "onlinelist.h"
+#include "onlinesearch.h"
+#include "searchtab.h"
 #include "systemmenupage.h"
 #include "trayicon.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -192,7 +196,30 @@ void Client::loadMainWindow()
     m_platform.tray->create(images::programIcon(), kProductTitle);
     connect(m_platform.tray.get(), &TrayIcon::doubleClicked, m_window.get(), &MainWindow::restore);
     connectSession();
+    connectOnlineList();
+    m_window->searchTab()->field()->setCurrentIndex(0);
     m_session->enter(DirectorySession::State::Off);
+}
+
+void Client::connectOnlineList()
+{
+    MainWindow &w = *m_window;
+    m_onlineList = std::make_unique<OnlineList>(std::array<QTreeView *, 2>{w.onlineView(0), w.onlineView(1)},
+                                                w.listPicture(), *m_personal, *m_block);
+    OnlineList &list = *m_onlineList;
+    list.setSessionOn([this] { return m_session->isOn(); });
+    m_session->setSink(&list);
+    connect(m_session.get(), &DirectorySession::offEntered, &list, &OnlineList::showOffline);
+    connect(m_session.get(), &DirectorySession::connectingEntered, &list, &OnlineList::showConnecting);
+    connect(m_session.get(), &DirectorySession::onEntered, &list, &OnlineList::showOn);
+    connect(w.personalModeBox(), &QCheckBox::toggled, &list, &OnlineList::setPersonalMode);
+    connect(w.listViewAction(), &QAction::triggered, &list, [&list] { list.setDetails(false); });
+    connect(w.detailsViewAction(), &QAction::triggered, &list, [&list] { list.setDetails(true); });
+
+    m_search = std::make_unique<OnlineSearch>(*w.searchTab(), list, *m_platform.prompter);
+    QPushButton *searchButton = w.searchTab()->searchButton();
+    connect(m_session.get(), &DirectorySession::offEntered, searchButton, [searchButton] { searchButton->setEnabled(false); });
+    connect(m_session.get(), &DirectorySession::onEntered, searchButton, [searchButton] { searchButton->setEnabled(true); });
 }
 
 void Client::connectSession()

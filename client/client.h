@@ -23,6 +23,8 @@ class ContactList;
 class MainWindow;
 class Registration;
 class DirectorySession;
+class OnlineList;
+class OnlineSearch;
 
 // The platform seams a client talks through; production and tests fill them differently.
 struct Platform {
@@ -60,6 +62,8 @@ public:
     NoticeDialog *notice() const { return m_notice; }
     Registration *registration() const { return m_registration.get(); }
     DirectorySession &session() const { return *m_session; }
+    OnlineList &onlineList() const { return *m_onlineList; }
+    OnlineSearch &search() const { return *m_search; }
     ContactList &personalList() const { return *m_personal; }
     ContactList &blockList() const { return *m_block; }
     MessageQueue &messages() { return m_messages; }
@@ -87,6 +91,7 @@ private:
     void terminate();
     void end(int exitCode);
     void connectSession();
+    void connectOnlineList();
     void handOver();
     NoticeDialog &noticeDialog();
 
@@ -101,6 +106,8 @@ private:
     std::unique_ptr<ContactList> m_block;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<DirectorySession> m_session;
+    std::unique_ptr<OnlineList> m_onlineList;
+    std::unique_ptr<OnlineSearch> m_search;
     std::unique_ptr<Registration> m_registration;
     QPointer<NoticeDialog> m_notice;
     QString m_sessionUser;

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "images.h"
+#include "searchtab.h"
 #include "systemmenupage.h"
 
 #include <QAction>
@@ -84,10 +85,17 @@ MainWindow::MainWindow(QWidget *parent)
     rule1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
     rule1->setGeometry(0, 855 / 15, width(), 2);
 
-    auto *listArea = new QLabel(this);
-    listArea->setObjectName(QStringLiteral("Image9"));
-    listArea->setFrameStyle(QFrame::Box | QFrame::Plain);
-    listArea->setGeometry(twips(135, 930, 5175, 2040));
+    m_listPicture = new QLabel(this);
+    m_listPicture->setObjectName(QStringLiteral("Image9"));
+    m_listPicture->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_listPicture->setGeometry(twips(135, 930, 5175, 2040));
+    m_listPicture->setAlignment(Qt::AlignCenter);
+    m_listPicture->setPixmap(images::programIcon().pixmap(96, 96));
+    for (int i = 0; i < 2; ++i) {
+        m_onlineViews[i] = new QTreeView(this);
+        m_onlineViews[i]->setObjectName(QStringLiteral("ListView1(%1)").arg(i));
+        m_onlineViews[i]->setGeometry(twips(135, 930, 5175, 2040));
+    }
 
     auto *rule2 = new QFrame(this);
     rule2->setFrameStyle(QFrame::HLine | QFrame::Sunken);
@@ -113,10 +121,16 @@ void MainWindow::buildToolbars()
     m_personalMode = new QCheckBox(QStringLiteral("Use Personal List"), statusBar);
     m_personalMode->setObjectName(QStringLiteral("Check1"));
     statusBar->addWidget(m_personalMode);
-    auto *listView = statusBar->addAction(style()->standardIcon(QStyle::SP_FileDialogListView), QStringLiteral("List View"));
-    listView->setObjectName(QStringLiteral("ListViewButton"));
-    auto *detailsView = statusBar->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Details View"));
-    detailsView->setObjectName(QStringLiteral("DetailsViewButton"));
+    m_listViewAction = statusBar->addAction(style()->standardIcon(QStyle::SP_FileDialogListView), QStringLiteral("List View"));
+    m_listViewAction->setObjectName(QStringLiteral("ListViewButton"));
+    m_detailsViewAction = statusBar->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Details View"));
+    m_detailsViewAction->setObjectName(QStringLiteral("DetailsViewButton"));
+    auto *viewStyle = new QActionGroup(this);
+    for (QAction *action : {m_listViewAction, m_detailsViewAction}) {
+        action->setCheckable(true);
+        viewStyle->addAction(action);
+    }
+    m_detailsViewAction->setChecked(true);
     setStatus(1);
 
     auto *navigation = new QToolBar(this);
@@ -161,7 +175,8 @@ void MainWindow::buildPages()
     m_listSetup->setObjectName(QStringLiteral("SSTab2"));
     m_personalList = contactListView(QStringLiteral("listview2"), nullptr);
     m_blockList = contactListView(QStringLiteral("ListView3"), nullptr);
-    m_listSetup->addTab(new QWidget, QStringLiteral("Search"));
+    m_searchTab = new SearchTab;
+    m_listSetup->addTab(m_searchTab, QStringLiteral("Search"));
     m_listSetup->addTab(framedTab(QStringLiteral("Block List"), m_blockList), QStringLiteral("Block"));
     m_listSetup->addTab(framedTab(QStringLiteral("My Personal List"), m_personalList), QStringLiteral("My List"));
     m_pages->addWidget(m_listSetup);

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QAction;
 class QActionGroup;
 class QCheckBox;
 class QLabel;
@@ -9,6 +10,7 @@ class QStackedWidget;
 class QTabWidget;
 class QToolButton;
 class QTreeView;
+class SearchTab;
 class SystemMenuPage;
 
 // The main window Form1: banner, online list area, the status toolbar Toolbar1,
@@ -28,6 +30,13 @@ public:
     QTabWidget *listSetup() const { return m_listSetup; }
     QTreeView *personalListView() const { return m_personalList; }
     QTreeView *blockListView() const { return m_blockList; }
+    SearchTab *searchTab() const { return m_searchTab; }
+    // ListView1(0), the online view, and ListView1(1), the Personal List view.
+    QTreeView *onlineView(int index) const { return m_onlineViews[index]; }
+    // Image9, the picture behind the two views.
+    QLabel *listPicture() const { return m_listPicture; }
+    QAction *listViewAction() const { return m_listViewAction; }
+    QAction *detailsViewAction() const { return m_detailsViewAction; }
 
     // Brings the page of Toolbar2 button `button` to the front and presses the
     // button; other button numbers do nothing.
@@ -63,6 +72,11 @@ private:
     QTabWidget *m_listSetup = nullptr;
     QTreeView *m_personalList = nullptr;
     QTreeView *m_blockList = nullptr;
+    SearchTab *m_searchTab = nullptr;
+    QTreeView *m_onlineViews[2] = {};
+    QLabel *m_listPicture = nullptr;
+    QAction *m_listViewAction = nullptr;
+    QAction *m_detailsViewAction = nullptr;
     QStackedWidget *m_pages = nullptr;
     QActionGroup *m_navigation = nullptr;
     QToolButton *m_statusButton = nullptr;

@@ -118,3 +118,32 @@ public:
     QList<Announcement> applied;
     bool accept = true;
 };
+
+#include "listactions.h"
+#include "onlinelist.h"
+
+// Records what the online list and the search hand on.
+class RecordingActions : public OnlineListActions, public ListActions
+{
+public:
+    void showMessage(const QString &idCode, int mode) override
+    {
+        calls << QStringLiteral("showmessage %1 %2").arg(idCode).arg(mode);
+        if (onShowMessage)
+            onShowMessage(idCode);
+    }
+    void openSendSlot(const QString &idCode, const QString &nick, const QString &name, const QString &last,
+                      const QString &email, const QString &comment, const QString &address) override
+    {
+        calls << QStringList{"opensendslot", idCode, nick, name, last, email, comment, address}.join(u'|');
+    }
+    void addToList(int list, const QString &idCode, const QString &nick, const QString &name, const QString &last,
+                   const QString &email, const QString &comment) override
+    {
+        calls << QStringList{QStringLiteral("addtolist %1").arg(list), idCode, nick, name, last, email, comment}.join(u'|');
+    }
+    void sendRequest(int source) override { calls << QStringLiteral("sendrequest %1").arg(source); }
+
+    QStringList calls;
+    std::function<void(const QString &)> onShowMessage;
+};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "profile.h"
 #include "usersettings.h"
 
 #include <QHash>
@@ -29,6 +30,8 @@ public:
     bool containsKey(const QString &key) const { return m_index.contains(key); }
     // The row of the entry with this key, or -1.
     int rowOfKey(const QString &key) const;
+    // Copies a profile into columns 1 to 5 of the entry with this key.
+    void updateProfile(const QString &key, const Profile &profile);
 
 private:
     QList<QStandardItem *> makeRow(const ContactEntry &entry) const;

@@ -80,3 +80,13 @@ void ContactList::onRowsRemoved()
             m_index.insert(k, QPersistentModelIndex(index(row, 0)));
     }
 }
+
+void ContactList::updateProfile(const QString &key, const Profile &profile)
+{
+    const int row = rowOfKey(key);
+    if (row < 0)
+        return;
+    const QString *fields[] = {&profile.nick, &profile.name, &profile.last, &profile.email, &profile.comment};
+    for (int column = 1; column <= 5; ++column)
+        item(row, column)->setText(*fields[column - 1]);
+}
