@@ -127,6 +127,7 @@ void OnlineList::showOffline()
     for (int v = 0; v < 2; ++v) {
         setLegend(v);
         m_views[v]->header()->hide();
+        m_views[v]->resizeColumnToContents(0);  // the legend is read whole
         m_views[v]->show();
     }
     bringFrontViewUp();
@@ -148,6 +149,7 @@ void OnlineList::showOn()
 {
     for (int v = 0; v < 2; ++v) {
         m_views[v]->header()->show();
+        m_views[v]->setColumnWidth(0, m_views[v]->header()->defaultSectionSize());
         if (m_models[v]->rowCount() > 0)
             m_models[v]->removeAt(0);
         m_views[v]->hide();  // the picture behind shows until the server sends something
