@@ -10,7 +10,9 @@
 #include "prompter.h"
 #include "randomsource.h"
 #include "registration.h"
+#include "clientpeerhost.h"
 #include "directorysession.h"
+#include "intake.h"
 #include "onlinelist.h"
 #include "onlinesearch.h"
 #include "searchtab.h"
@@ -101,12 +103,20 @@ bool Client::start()
         return failStartup(QStringLiteral("The settings file\r%1\ris damaged: [general] bind is \"%2\", which is not an IP address.")
                                .arg(m_folder.startupIni(), bind));
 
+    QString problem;
+    const QString peerPort = m_ini.read(startupini::kSection, startupini::kPeerPort).trimmed();
+    if (!peerPort.isEmpty()) {
+        const auto port = usersettings::readNumber(m_ini, startupini::kSection, startupini::kPeerPort, 1, 65535, &problem);
+        if (!port)
+            return failStartup(QStringLiteral("The settings file\r%1\ris damaged: %2").arg(m_folder.startupIni(), problem));
+        m_peerPort = quint16(*port);
+    }
+
     loadMainWindow();
     SystemMenuPage &page = *m_window->systemMenu();
     page.serverBox()->setText(m_ini.read(startupini::kSection, startupini::kServer));
     page.portBox()->setText(m_ini.read(startupini::kSection, startupini::kPort));
 
-    QString problem;
     const auto users = usersettings::readNumber(m_ini, startupini::kSection, startupini::kUsers, 0, 1000000, &problem);
     if (!users)
         return failStartup(QStringLiteral("The settings file\r%1\ris damaged: %2").arg(m_folder.startupIni(), problem));
@@ -197,8 +207,25 @@ void Client::loadMainWindow()
     connect(m_platform.tray.get(), &TrayIcon::doubleClicked, m_window.get(), &MainWindow::restore);
     connectSession();
     connectOnlineList();
+    startIntake();
     m_window->searchTab()->field()->setCurrentIndex(0);
     m_session->enter(DirectorySession::State::Off);
+}
+
+void Client::startIntake()
+{
+    m_peerHost = std::make_unique<ClientPeerHost>(*m_window, m_folder);
+    m_intake = std::make_unique<Intake>(*m_onlineList, *m_personal, *m_block, m_messages, m_requests, *m_peerHost);
+    connect(m_session.get(), &DirectorySession::offEntered, m_intake.get(), &Intake::closeAll);
+    QString error;
+    if (!m_intake->listen(m_bind, m_peerPort, &error)) {
+        const QString where = m_bind.isNull() ? QStringLiteral("port %1").arg(m_peerPort)
+                                              : QStringLiteral("port %1 of %2").arg(m_peerPort).arg(m_bind.toString());
+        m_platform.prompter->critical(
+            QStringLiteral("Messages from other users cannot be received: the peer %1 cannot be listened on.\r%2\r"
+                           "Another program, or another Kestrelchatline, may be using it.").arg(where, error),
+            kProductTitle);
+    }
 }
 
 void Client::connectOnlineList()

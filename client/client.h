@@ -4,6 +4,7 @@
 #include "inistore.h"
 #include "messagequeue.h"
 #include "recordstore.h"
+#include "requesttable.h"
 #include "documentopener.h"
 #include "noticedialog.h"
 #include "programstarter.h"
@@ -23,6 +24,8 @@ class ContactList;
 class MainWindow;
 class Registration;
 class DirectorySession;
+class ClientPeerHost;
+class Intake;
 class OnlineList;
 class OnlineSearch;
 
@@ -64,6 +67,9 @@ public:
     DirectorySession &session() const { return *m_session; }
     OnlineList &onlineList() const { return *m_onlineList; }
     OnlineSearch &search() const { return *m_search; }
+    Intake &intake() const { return *m_intake; }
+    ClientPeerHost &peerHost() const { return *m_peerHost; }
+    RequestTable &requests() { return m_requests; }
     ContactList &personalList() const { return *m_personal; }
     ContactList &blockList() const { return *m_block; }
     MessageQueue &messages() { return m_messages; }
@@ -92,6 +98,7 @@ private:
     void end(int exitCode);
     void connectSession();
     void connectOnlineList();
+    void startIntake();
     void handOver();
     NoticeDialog &noticeDialog();
 
@@ -102,16 +109,20 @@ private:
     IniStore m_windowIni;  // the main window's own store
     RecordStore m_records;
     MessageQueue m_messages;
+    RequestTable m_requests;
     std::unique_ptr<ContactList> m_personal;
     std::unique_ptr<ContactList> m_block;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<DirectorySession> m_session;
     std::unique_ptr<OnlineList> m_onlineList;
     std::unique_ptr<OnlineSearch> m_search;
+    std::unique_ptr<ClientPeerHost> m_peerHost;
+    std::unique_ptr<Intake> m_intake;
     std::unique_ptr<Registration> m_registration;
     QPointer<NoticeDialog> m_notice;
     QString m_sessionUser;
     QHostAddress m_bind;
+    quint16 m_peerPort = 515;
     bool m_restart = false;   // the user chooser's "change" mark
     bool m_unloaded = false;
     bool m_ended = false;

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QTest>
 
 namespace {
@@ -24,6 +25,14 @@ Installation::Installation()
     copyFolder(QStringLiteral(KESTREL_INSTALL_SOURCE "/Kestrelchatline Configuration"), configPath());
     // Nothing listens on port 1: a login that no test asked for is refused at once.
     setIni(QStringLiteral("startup.ini"), QStringLiteral("general"), QStringLiteral("port"), QStringLiteral("1"));
+    // Test programs run side by side: each listens for peers on a port of its own.
+    setIni(QStringLiteral("startup.ini"), QStringLiteral("general"), QStringLiteral("peerport"),
+           QString::number(peerPort()));
+}
+
+quint16 Installation::peerPort()
+{
+    return quint16(20000 + QCoreApplication::applicationPid() % 20000);
 }
 
 QString Installation::programFile() const

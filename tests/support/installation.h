@@ -31,6 +31,8 @@ public:
     // Registers a user as a completed registration leaves it, without the GUI.
     void addUser(const QString &idCode, const UserSettings &settings) const;
     QStringList registeredUsers() const;
+    // The peer port every installation of this test program uses.
+    static quint16 peerPort();
 
 private:
     QTemporaryDir m_dir;
