@@ -388,9 +388,14 @@ void Intake::end(Connection *c)
     }
     m_byNumber.remove(c->n);
     m_byAddress.remove(c->address);
-    c->socket->disconnect(this);
-    c->socket->abort();
-    c->socket->deleteLater();
+    // What was answered last still goes out before the connection closes.
+    QTcpSocket *socket = c->socket;
+    socket->disconnect(this);
+    connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+    if (socket->state() == QAbstractSocket::ConnectedState)
+        socket->disconnectFromHost();
+    else
+        socket->deleteLater();
     delete c;
 }
 
