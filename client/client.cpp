@@ -13,6 +13,7 @@
 #include "clientpeerhost.h"
 #include "directorysession.h"
 #include "intake.h"
+#include "outbox.h"
 #include "onlinelist.h"
 #include "onlinesearch.h"
 #include "searchtab.h"
@@ -212,11 +213,39 @@ void Client::loadMainWindow()
     m_session->enter(DirectorySession::State::Off);
 }
 
+namespace {
+
+// What a double-click on a user of the online list leads to.
+class ClientListActions : public OnlineListActions
+{
+public:
+    explicit ClientListActions(Outbox &outbox) : m_outbox(outbox) {}
+    void showMessage(const QString &, int) override {}
+    void openSendSlot(const QString &idCode, const QString &nick, const QString &name, const QString &last,
+                      const QString &email, const QString &comment, const QString &address) override
+    {
+        m_outbox.openSendSlot({idCode, nick, name, last, email, comment, address});
+    }
+
+private:
+    Outbox &m_outbox;
+};
+
+} // namespace
+
 void Client::startIntake()
 {
     m_peerHost = std::make_unique<ClientPeerHost>(*m_window, m_folder);
     m_intake = std::make_unique<Intake>(*m_onlineList, *m_personal, *m_block, m_messages, m_requests, *m_peerHost);
     connect(m_session.get(), &DirectorySession::offEntered, m_intake.get(), &Intake::closeAll);
+
+    m_outbox = std::make_unique<Outbox>(*m_window->outboxPage(), *m_peerHost, *m_platform.prompter);
+    m_outbox->setPeerPort(m_peerPort);
+    m_outbox->setBindAddress(m_bind);
+    m_outbox->setShowPage([this] { m_window->showPage(MainWindow::OutgoingMessages); });
+    m_outbox->setFocusAfterSending([this] { m_onlineList->view(m_onlineList->shownView())->setFocus(); });
+    m_listActions = std::make_unique<ClientListActions>(*m_outbox);
+    m_onlineList->setActions(m_listActions.get());
     QString error;
     if (!m_intake->listen(m_bind, m_peerPort, &error)) {
         const QString where = m_bind.isNull() ? QStringLiteral("port %1").arg(m_peerPort)

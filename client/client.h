@@ -26,7 +26,9 @@ class Registration;
 class DirectorySession;
 class ClientPeerHost;
 class Intake;
+class Outbox;
 class OnlineList;
+class OnlineListActions;
 class OnlineSearch;
 
 // The platform seams a client talks through; production and tests fill them differently.
@@ -68,6 +70,7 @@ public:
     OnlineList &onlineList() const { return *m_onlineList; }
     OnlineSearch &search() const { return *m_search; }
     Intake &intake() const { return *m_intake; }
+    Outbox &outbox() const { return *m_outbox; }
     ClientPeerHost &peerHost() const { return *m_peerHost; }
     RequestTable &requests() { return m_requests; }
     ContactList &personalList() const { return *m_personal; }
@@ -118,6 +121,8 @@ private:
     std::unique_ptr<OnlineSearch> m_search;
     std::unique_ptr<ClientPeerHost> m_peerHost;
     std::unique_ptr<Intake> m_intake;
+    std::unique_ptr<Outbox> m_outbox;
+    std::unique_ptr<OnlineListActions> m_listActions;
     std::unique_ptr<Registration> m_registration;
     QPointer<NoticeDialog> m_notice;
     QString m_sessionUser;

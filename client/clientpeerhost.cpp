@@ -55,3 +55,12 @@ void ClientPeerHost::writeContact(const QString &peer, const QString &key, const
     m_contacts.setFile(m_folder.contactFile(me));
     m_contacts.write(peer, key, value);
 }
+
+QString ClientPeerHost::readContact(const QString &peer, const QString &key)
+{
+    const QString me = ownIdCode();
+    if (me.isEmpty())
+        return {};
+    m_contacts.setFile(m_folder.contactFile(me));
+    return m_contacts.read(peer, key);
+}

@@ -26,6 +26,7 @@ public:
     bool personalMode() const override;
     void logConversation(const QString &from, const QString &to, const QString &text) override;
     void writeContact(const QString &peer, const QString &key, const QString &value) override;
+    QString readContact(const QString &peer, const QString &key) override;
     void playMessageSound() override { emit messageSoundRequested(); }
     void playRequestSound() override { emit requestSoundRequested(); }
     void startFlasher() override { emit flasherStartRequested(); }

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// What the receiving side of peer connections needs from the rest of the
+// What the two sides of peer connections need from the rest of the
 // client: the own status and texts, the logs, sounds, the flasher and the
 // Addition Request dialog.
 class PeerHost
@@ -20,6 +20,7 @@ public:
     virtual void logConversation(const QString &from, const QString &to, const QString &text) = 0;
     // A key of the peer's section of the contact file ("Last", "Lastin").
     virtual void writeContact(const QString &peer, const QString &key, const QString &value) = 0;
+    virtual QString readContact(const QString &peer, const QString &key) = 0;
 
     virtual void playMessageSound() = 0;
     virtual void playRequestSound() = 0;

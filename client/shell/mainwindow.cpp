@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "images.h"
+#include "outboxpage.h"
 #include "searchtab.h"
 #include "systemmenupage.h"
 
@@ -187,13 +188,14 @@ void MainWindow::buildPages()
     help->addTab(new QWidget, QStringLiteral("Guide"));
     m_pages->addWidget(help);
 
-    for (const char *name : {"SSTab6", "SSTab5"}) {
-        auto *slotPages = new QTabWidget;
-        slotPages->setObjectName(QLatin1String(name));
-        for (int i = 0; i < 3; ++i)
-            slotPages->addTab(new QWidget, QStringLiteral("Empty"));
-        m_pages->addWidget(slotPages);
-    }
+    m_outbox = new OutboxPage;
+    m_pages->addWidget(m_outbox);
+
+    auto *incoming = new QTabWidget;
+    incoming->setObjectName(QStringLiteral("SSTab5"));
+    for (int i = 0; i < 3; ++i)
+        incoming->addTab(new QWidget, QStringLiteral("Empty"));
+    m_pages->addWidget(incoming);
 }
 
 void MainWindow::showPage(int button)

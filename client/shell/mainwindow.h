@@ -10,6 +10,7 @@ class QStackedWidget;
 class QTabWidget;
 class QToolButton;
 class QTreeView;
+class OutboxPage;
 class SearchTab;
 class SystemMenuPage;
 
@@ -31,6 +32,7 @@ public:
     QTreeView *personalListView() const { return m_personalList; }
     QTreeView *blockListView() const { return m_blockList; }
     SearchTab *searchTab() const { return m_searchTab; }
+    OutboxPage *outboxPage() const { return m_outbox; }
     // ListView1(0), the online view, and ListView1(1), the Personal List view.
     QTreeView *onlineView(int index) const { return m_onlineViews[index]; }
     // Image9, the picture behind the two views.
@@ -73,6 +75,7 @@ private:
     QTreeView *m_personalList = nullptr;
     QTreeView *m_blockList = nullptr;
     SearchTab *m_searchTab = nullptr;
+    OutboxPage *m_outbox = nullptr;
     QTreeView *m_onlineViews[2] = {};
     QLabel *m_listPicture = nullptr;
     QAction *m_listViewAction = nullptr;
