@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks; prints the figures. Not part of the tests.
 #   ./scripts/bench.sh            everything
-#   ./scripts/bench.sh split      one of: split, onlinelist, fanout, memory
+#   ./scripts/bench.sh split      one of: split, onlinelist, roundtrip, fanout, memory
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 which="${1:-all}"
@@ -16,5 +16,6 @@ bench="$root/build/bench"
 stage="$root/build/stage"
 case "$which" in all|split) echo "== announcements split"; "$bench/bench_split";; esac
 case "$which" in all|onlinelist) echo "== online list"; "$bench/bench_onlinelist";; esac
+case "$which" in all|roundtrip) echo "== message round trip"; "$bench/bench_roundtrip" 1000;; esac
 case "$which" in all|fanout) echo "== directory fan-out"; "$bench/bench_fanout" "$stage/kestrel-directory" "$(command -v redis-server)" 100 1000 5000;; esac
 case "$which" in all|memory) echo "== directory memory"; "$bench/bench_fanout" "$stage/kestrel-directory" --memory 10000;; esac
