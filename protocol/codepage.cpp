@@ -63,4 +63,9 @@ QString decode(const QByteArray &bytes)
     return decode(bytes.constData(), bytes.size());
 }
 
+QString decode(QByteArrayView bytes)
+{
+    return decode(bytes.data(), bytes.size());
+}
+
 } // namespace codepage

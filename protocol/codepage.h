@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QChar>
 #include <QString>
 
@@ -14,6 +15,7 @@ QChar fromByte(char byte);
 
 QByteArray encode(const QString &text);
 QString decode(const QByteArray &bytes);
+QString decode(QByteArrayView bytes);
 QString decode(const char *data, qsizetype size);
 
 } // namespace codepage

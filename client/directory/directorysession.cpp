@@ -2,6 +2,7 @@
 
 #include "announcement.h"
 #include "codepage.h"
+#include "dottedaddress.h"
 #include "prompter.h"
 #include "reconnectdialog.h"
 #include "routeprobe.h"
@@ -18,18 +19,6 @@ namespace {
 QByteArray wire(const QString &text)
 {
     return codepage::encode(text);
-}
-
-QString decode(QByteArrayView bytes)
-{
-    return codepage::decode(bytes.data(), bytes.size());
-}
-
-QString dotted(const QHostAddress &address)
-{
-    bool isV4 = false;
-    const quint32 v4 = address.toIPv4Address(&isV4);
-    return (isV4 ? QHostAddress(v4) : address).toString();
 }
 
 } // namespace
@@ -207,12 +196,12 @@ void DirectorySession::onReadyRead()
         }
         Announcement a;
         a.code = message->code;
-        a.address = decode(message->address());
+        a.address = codepage::decode(message->address());
         a.status = message->status - '0';
-        a.idCode = decode(message->idCode);
+        a.idCode = codepage::decode(message->idCode);
         if (a.code == kLogin) {
             const auto &f = message->fields;
-            a.profile = Profile{decode(f[0]), decode(f[1]), decode(f[2]), decode(f[3]), decode(f[4])};
+            a.profile = Profile{codepage::decode(f[0]), codepage::decode(f[1]), codepage::decode(f[2]), codepage::decode(f[3]), codepage::decode(f[4])};
         }
         m_buffer.consume(m.length);
         if (m_sink && !m_sink->apply(a)) {
@@ -224,7 +213,7 @@ void DirectorySession::onReadyRead()
 
 QString DirectorySession::localAddress() const
 {
-    return dotted(m_socket.localAddress());
+    return dottedAddress(m_socket.localAddress());
 }
 
 void DirectorySession::sendLogin()

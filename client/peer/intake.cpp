@@ -2,6 +2,7 @@
 
 #include "codepage.h"
 #include "contactlist.h"
+#include "dottedaddress.h"
 #include "messagequeue.h"
 #include "onlinelist.h"
 #include "peerhost.h"
@@ -12,22 +13,6 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QTreeView>
-
-namespace {
-
-QString text(QByteArrayView bytes)
-{
-    return codepage::decode(bytes.data(), bytes.size());
-}
-
-QString dotted(const QHostAddress &address)
-{
-    bool isV4 = false;
-    const quint32 v4 = address.toIPv4Address(&isV4);
-    return (isV4 ? QHostAddress(v4) : address).toString();
-}
-
-} // namespace
 
 Intake::Intake(OnlineList &online, ContactList &personal, ContactList &block, MessageQueue &messages,
                RequestTable &requests, PeerHost &host, QObject *parent)
@@ -92,7 +77,7 @@ void Intake::onNewConnection()
 {
     while (QTcpSocket *socket = m_listener->nextPendingConnection()) {
         const int n = freeInstance();
-        const QString address = dotted(socket->peerAddress());
+        const QString address = dottedAddress(socket->peerAddress());
         if (m_byAddress.contains(address)) {
             // One connection per address: the second is closed at once.
             socket->abort();
@@ -153,7 +138,7 @@ void Intake::takeMessage(Connection *c)
 bool Intake::handle(Connection *c, const QByteArray &message)
 {
     const char code = message[0];
-    const QString body = text(QByteArrayView(message).sliced(1));
+    const QString body = codepage::decode(QByteArrayView(message).sliced(1));
     switch (code) {
     case '1':
     case '3':
@@ -232,7 +217,7 @@ bool Intake::handleMessage(Connection *c, const QByteArray &message)
     const auto parts = peer::readMessage(message);
     if (parts.result != peer::MessageParts::Complete)
         return false;
-    const QString idCode = text(parts.idCode);
+    const QString idCode = codepage::decode(parts.idCode);
     const int at = acceptanceRow(idCode);
     if (!senderChecks(c, idCode)) {
         reply(c, "A");
@@ -262,10 +247,10 @@ bool Intake::handleMessage(Connection *c, const QByteArray &message)
         --row;
     if (row < 0)
         return false;
-    const QString messageText = text(parts.text);
+    const QString messageText = codepage::decode(parts.text);
     m_messages[row].sound = QString(QChar::fromLatin1(parts.sound));
     m_messages[row].message = messageText;
-    m_messages[row].reply = text(parts.url);
+    m_messages[row].reply = codepage::decode(parts.url);
 
     // The sender's row moves to the top of what the shown view shows.
     const int shown = m_online.shownView();

@@ -32,7 +32,8 @@ Installation::Installation()
 
 quint16 Installation::peerPort()
 {
-    return quint16(20000 + QCoreApplication::applicationPid() % 20000);
+    // Below the system's ephemeral ports, which outgoing connections take.
+    return quint16(10000 + QCoreApplication::applicationPid() % 20000);
 }
 
 QString Installation::programFile() const
