@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkProxy>
 #include <QPushButton>
 
 using namespace directory;
@@ -30,6 +31,9 @@ DirectorySession::DirectorySession(SystemMenuPage &page, Prompter &prompter, Rou
     , m_probe(probe)
 {
     m_socket.setObjectName(QStringLiteral("tcpdir"));
+    // The server announces the address it sees this connection come from,
+    // which is where peers connect to: a proxy in between would be announced instead.
+    m_socket.setProxy(QNetworkProxy::NoProxy);
     m_keepAlive.setObjectName(QStringLiteral("tmralive"));
     connect(&m_socket, &QTcpSocket::connected, this, &DirectorySession::onConnected);
     connect(&m_socket, &QTcpSocket::disconnected, this, &DirectorySession::onDisconnected);

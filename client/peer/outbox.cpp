@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QNetworkProxy>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -51,6 +52,9 @@ Outbox::Outbox(OutboxPage &page, PeerHost &host, Prompter &prompter, QObject *pa
         Slot &s = m_slots[i];
         const SendSlotControls &c = m_page.slotControls(i);
         s.socket.setObjectName(QStringLiteral("tcpout(%1)").arg(i));
+        // Peers are reached directly at the address the server saw; asking the
+        // system for a proxy would also cost a lookup at every connection.
+        s.socket.setProxy(QNetworkProxy::NoProxy);
         s.idleTimer.setObjectName(QStringLiteral("tmrforget(%1)").arg(i));
         s.idleTimer.setInterval(1000);
         connect(&s.idleTimer, &QTimer::timeout, this, [this, i] { idleTick(i); });
