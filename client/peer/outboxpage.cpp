@@ -60,6 +60,10 @@ QWidget *OutboxPage::buildSlot(int i)
     s.info->setToolTip(QStringLiteral("View the complete Info."));
     s.cancel = button("Command41", "Cancel");
     s.send = button("Command42", "Send");
+    // Narrow buttons leave the status line room for its longest text.
+    for (QPushButton *b : {s.extras, s.cancel, s.send})
+        b->setMaximumWidth(52);
+    s.info->setMaximumWidth(60);
 
     grid->addWidget(s.name, 0, 0);
     grid->addWidget(s.lastName, 0, 1);
