@@ -394,6 +394,20 @@ private slots:
         QCOMPARE(r.icon(kBob), int(OnlineList::WaitingIcon));
     }
 
+    void aPeerPortInUseIsReported()
+    {
+        Receiver first;
+        Receiver second;  // the same address and port
+        QVERIFY(second.started);
+        QVERIFY(!second.t->client->intake().isListening());
+        QCOMPARE(second.t->prompter->shown.size(), 1);
+        const Prompter::Box &box = second.t->prompter->shown.first();
+        QCOMPARE(box.icon, Prompter::Icon::Critical);
+        QVERIFY2(box.text.contains(QStringLiteral("port %1 of 127.0.0.2").arg(Installation::peerPort())), qPrintable(box.text));
+        QVERIFY(first.t->prompter->shown.isEmpty());
+        QVERIFY(first.t->client->intake().isListening());
+    }
+
     void logOffClosesEveryIncomingConnection()
     {
         Receiver r;

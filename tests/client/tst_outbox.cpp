@@ -105,6 +105,24 @@ Outbox::Recipient recipient(const QString &address, const QString &nick = QStrin
     return {address.right(1).repeated(10) + "ABCD", nick, "N", "L", "e@x", "c", address};
 }
 
+// Opens a slot towards a receiver written by hand at 127.0.0.5 and answers
+// the hello; returns the receiver's end once the sender has announced itself.
+QTcpSocket *answerHellos(Peer &sender, QTcpServer &receiver)
+{
+    if (!receiver.listen(QHostAddress("127.0.0.5"), Installation::peerPort()))
+        return nullptr;
+    sender.outbox().openSendSlot(recipient("127.0.0.5", "bob"));
+    QElapsedTimer timer;
+    timer.start();
+    while (!receiver.hasPendingConnections() && timer.elapsed() < 5000)
+        QTest::qWait(5);
+    QTcpSocket *r = receiver.nextPendingConnection();
+    if (!r || receive(r, 1) != "1")
+        return nullptr;
+    r->write("1");
+    return receive(r, 15) == "Y" + kAlice.toLatin1() ? r : nullptr;
+}
+
 } // namespace
 
 class TestOutbox : public QObject
@@ -248,13 +266,8 @@ private slots:
     {
         Peer alice(kAlice, "alice", "127.0.0.2", m_server->port());
         QTcpServer receiver;
-        QVERIFY(receiver.listen(QHostAddress("127.0.0.5"), Installation::peerPort()));
-        alice.outbox().openSendSlot(recipient("127.0.0.5", "bob"));
-        QTRY_VERIFY(receiver.hasPendingConnections());
-        QTcpSocket *r = receiver.nextPendingConnection();
-        QCOMPARE(receive(r, 1), QByteArray("1"));
-        r->write("1");
-        QCOMPARE(receive(r, 15), "Y" + kAlice.toLatin1());
+        QTcpSocket *r = answerHellos(alice, receiver);
+        QVERIFY(r);
 
         // Control+Enter on an empty text does nothing.
         alice.pressControlEnter(0);
@@ -284,13 +297,8 @@ private slots:
     {
         Peer alice(kAlice, "alice", "127.0.0.2", m_server->port());
         QTcpServer receiver;
-        QVERIFY(receiver.listen(QHostAddress("127.0.0.5"), Installation::peerPort()));
-        alice.outbox().openSendSlot(recipient("127.0.0.5", "bob"));
-        QTRY_VERIFY(receiver.hasPendingConnections());
-        QTcpSocket *r = receiver.nextPendingConnection();
-        QCOMPARE(receive(r, 1), QByteArray("1"));
-        r->write("1");
-        QCOMPARE(receive(r, 15).size(), 15);
+        QTcpSocket *r = answerHellos(alice, receiver);
+        QVERIFY(r);
         r->write("2");
         QTRY_COMPARE(alice.outbox().slotState(0).mark, 'R');
         alice.outbox().attachUrl(0, QStringLiteral("http://example.org/"));
