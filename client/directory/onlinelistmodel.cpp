@@ -85,6 +85,10 @@ int OnlineListModel::add(const OnlineRow &row)
 
 void OnlineListModel::insertAt(int position, const OnlineRow &row)
 {
+    if (m_sortColumn >= 0) {
+        add(row);  // a sorted list places every row by its key, as a sorted list view does
+        return;
+    }
     auto *copy = new OnlineRow(row);
     copy->serial = ++m_serial;
     beginInsertRows({}, position, position);

@@ -46,7 +46,7 @@ public:
 
     // Adds at the end, or at its place while sorting is on; returns the position.
     int add(const OnlineRow &row);
-    // Inserts at a given position whether sorted or not.
+    // Inserts at a given position; while sorting is on, at the row's place instead.
     void insertAt(int position, const OnlineRow &row);
     void removeAt(int position);
     void setText(int position, const QString &text);

@@ -394,6 +394,28 @@ private slots:
         QCOMPARE(r.icon(kBob), int(OnlineList::WaitingIcon));
     }
 
+    void theSendersRowMovesUpUnlessSorted_data()
+    {
+        QTest::addColumn<bool>("sorted");
+        QTest::newRow("unsorted: to the top") << false;
+        QTest::newRow("sorted: stays in order") << true;
+    }
+    void theSendersRowMovesUpUnlessSorted()
+    {
+        QFETCH(bool, sorted);
+        Receiver r;
+        if (sorted)
+            r.t->client->onlineList().sortBy(OnlineListModel::Nickname);
+        const OnlineListModel &view = r.t->client->onlineList().model(OnlineList::OnlineView);
+        QCOMPARE(view.rowAt(1)->key, kCarol);
+        RawPeer carol = r.peer("127.0.0.4");
+        QCOMPARE(carol.exchange("Y" + kCarol.toLatin1()), QByteArray("2"));
+        QCOMPARE(carol.exchange(z(kCarol, "hi")), QByteArray("A"));
+        QCOMPARE(view.rowAt(sorted ? 1 : 0)->key, kCarol);
+        QCOMPARE(view.rowCount(), 2);
+        QCOMPARE(r.icon(kCarol), int(OnlineList::WaitingIcon));
+    }
+
     void aPeerPortInUseIsReported()
     {
         Receiver first;
