@@ -2,6 +2,7 @@
 
 #include "contactlist.h"
 #include "documentopener.h"
+#include "flasher.h"
 #include "idcode.h"
 #include "images.h"
 #include "mainwindow.h"
@@ -206,6 +207,8 @@ void Client::loadMainWindow()
     m_window->setHidesWhenMinimized(m_platform.tray->isAvailable());
     m_platform.tray->create(images::programIcon(), kProductTitle);
     connect(m_platform.tray.get(), &TrayIcon::doubleClicked, m_window.get(), &MainWindow::restore);
+    m_flasher = std::make_unique<Flasher>(*m_platform.tray, [this] { return m_window->status(); });
+    m_flasher->stop();
     connectSession();
     connectOnlineList();
     startIntake();
@@ -238,6 +241,7 @@ void Client::startIntake()
     m_peerHost = std::make_unique<ClientPeerHost>(*m_window, m_folder);
     m_intake = std::make_unique<Intake>(*m_onlineList, *m_personal, *m_block, m_messages, m_requests, *m_peerHost);
     connect(m_session.get(), &DirectorySession::offEntered, m_intake.get(), &Intake::closeAll);
+    connect(m_peerHost.get(), &ClientPeerHost::flasherStartRequested, m_flasher.get(), &Flasher::start);
 
     m_outbox = std::make_unique<Outbox>(*m_window->outboxPage(), *m_peerHost, *m_platform.prompter);
     m_outbox->setPeerPort(m_peerPort);
@@ -287,8 +291,7 @@ void Client::connectSession()
     session.setBindAddress(m_bind);
     session.setMediaFolder(m_folder.programFolder());
     connect(&session, &DirectorySession::offEntered, this, [this] {
-        m_platform.tray->setPicture(images::programIcon());
-        m_platform.tray->refresh();
+        m_flasher->stopAtLogoff();
         m_messages.clear();
     });
     connect(&session, &DirectorySession::onEntered, this, [this] {

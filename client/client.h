@@ -25,6 +25,7 @@ class MainWindow;
 class Registration;
 class DirectorySession;
 class ClientPeerHost;
+class Flasher;
 class Intake;
 class Outbox;
 class OnlineList;
@@ -71,6 +72,7 @@ public:
     OnlineSearch &search() const { return *m_search; }
     Intake &intake() const { return *m_intake; }
     Outbox &outbox() const { return *m_outbox; }
+    Flasher &flasher() const { return *m_flasher; }
     ClientPeerHost &peerHost() const { return *m_peerHost; }
     RequestTable &requests() { return m_requests; }
     ContactList &personalList() const { return *m_personal; }
@@ -116,6 +118,7 @@ private:
     std::unique_ptr<ContactList> m_personal;
     std::unique_ptr<ContactList> m_block;
     std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<Flasher> m_flasher;
     std::unique_ptr<DirectorySession> m_session;
     std::unique_ptr<OnlineList> m_onlineList;
     std::unique_ptr<OnlineSearch> m_search;

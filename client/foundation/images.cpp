@@ -15,6 +15,12 @@ QIcon imageList1(int entry)
     return QFile::exists(path) ? QIcon(path) : QIcon();
 }
 
+QIcon flasherImage(int entry)
+{
+    const QString path = QStringLiteral(":/images/flasher/%1.svg").arg(entry);
+    return QFile::exists(path) ? QIcon(path) : QIcon();
+}
+
 QPixmap imageList3(int entry)
 {
     const QString path = QStringLiteral(":/images/imagelist3/%1.svg").arg(entry);
