@@ -13,6 +13,7 @@
 #include "registration.h"
 #include "clientpeerhost.h"
 #include "directorysession.h"
+#include "inbox.h"
 #include "intake.h"
 #include "outbox.h"
 #include "onlinelist.h"
@@ -206,7 +207,7 @@ void Client::loadMainWindow()
 
     m_window->setHidesWhenMinimized(m_platform.tray->isAvailable());
     m_platform.tray->create(images::programIcon(), kProductTitle);
-    connect(m_platform.tray.get(), &TrayIcon::doubleClicked, m_window.get(), &MainWindow::restore);
+    connect(m_platform.tray.get(), &TrayIcon::doubleClicked, this, &Client::trayDoubleClicked);
     m_flasher = std::make_unique<Flasher>(*m_platform.tray, [this] { return m_window->status(); });
     m_flasher->stop();
     connectSession();
@@ -222,8 +223,8 @@ namespace {
 class ClientListActions : public OnlineListActions
 {
 public:
-    explicit ClientListActions(Outbox &outbox) : m_outbox(outbox) {}
-    void showMessage(const QString &, int) override {}
+    ClientListActions(Outbox &outbox, Inbox &inbox) : m_outbox(outbox), m_inbox(inbox) {}
+    void showMessage(const QString &idCode, int mode) override { m_inbox.showMessage(idCode, mode); }
     void openSendSlot(const QString &idCode, const QString &nick, const QString &name, const QString &last,
                       const QString &email, const QString &comment, const QString &address) override
     {
@@ -232,6 +233,7 @@ public:
 
 private:
     Outbox &m_outbox;
+    Inbox &m_inbox;
 };
 
 } // namespace
@@ -248,7 +250,11 @@ void Client::startIntake()
     m_outbox->setBindAddress(m_bind);
     m_outbox->setShowPage([this] { m_window->showPage(MainWindow::OutgoingMessages); });
     m_outbox->setFocusAfterSending([this] { m_onlineList->view(m_onlineList->shownView())->setFocus(); });
-    m_listActions = std::make_unique<ClientListActions>(*m_outbox);
+    m_inbox = std::make_unique<Inbox>(*m_window->inboxPage(), *m_onlineList, *m_personal, m_messages, *m_intake,
+                                      *m_outbox, *m_peerHost, *m_platform.prompter, *m_platform.opener);
+    m_inbox->setShowPage([this] { m_window->showPage(MainWindow::IncomingMessages); });
+    m_inbox->setStopFlasher([this] { m_flasher->stop(); });
+    m_listActions = std::make_unique<ClientListActions>(*m_outbox, *m_inbox);
     m_onlineList->setActions(m_listActions.get());
     QString error;
     if (!m_intake->listen(m_bind, m_peerPort, &error)) {
@@ -304,6 +310,19 @@ void Client::connectSession()
         m_window->systemMenu()->setCurrentIndex(SystemMenuPage::LoginTab);
     });
     connect(&session, &DirectorySession::handOverRequested, this, &Client::handOver);
+}
+
+void Client::trayDoubleClicked()
+{
+    m_window->restore();
+    if (!m_flasher->isRunning())
+        return;
+    for (qsizetype i = 0; i < m_messages.size(); ++i) {
+        if (m_messages.at(i).complete()) {
+            m_inbox->showMessage(m_messages.at(i).idCode, 0);
+            return;
+        }
+    }
 }
 
 void Client::handOver()

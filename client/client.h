@@ -26,6 +26,7 @@ class Registration;
 class DirectorySession;
 class ClientPeerHost;
 class Flasher;
+class Inbox;
 class Intake;
 class Outbox;
 class OnlineList;
@@ -73,6 +74,7 @@ public:
     Intake &intake() const { return *m_intake; }
     Outbox &outbox() const { return *m_outbox; }
     Flasher &flasher() const { return *m_flasher; }
+    Inbox &inbox() const { return *m_inbox; }
     ClientPeerHost &peerHost() const { return *m_peerHost; }
     RequestTable &requests() { return m_requests; }
     ContactList &personalList() const { return *m_personal; }
@@ -105,6 +107,7 @@ private:
     void connectOnlineList();
     void startIntake();
     void handOver();
+    void trayDoubleClicked();
     NoticeDialog &noticeDialog();
 
     ConfigFolder m_folder;
@@ -125,6 +128,7 @@ private:
     std::unique_ptr<ClientPeerHost> m_peerHost;
     std::unique_ptr<Intake> m_intake;
     std::unique_ptr<Outbox> m_outbox;
+    std::unique_ptr<Inbox> m_inbox;
     std::unique_ptr<OnlineListActions> m_listActions;
     std::unique_ptr<Registration> m_registration;
     QPointer<NoticeDialog> m_notice;

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "images.h"
+#include "inboxpage.h"
 #include "outboxpage.h"
 #include "searchtab.h"
 #include "systemmenupage.h"
@@ -191,11 +192,8 @@ void MainWindow::buildPages()
     m_outbox = new OutboxPage;
     m_pages->addWidget(m_outbox);
 
-    auto *incoming = new QTabWidget;
-    incoming->setObjectName(QStringLiteral("SSTab5"));
-    for (int i = 0; i < 3; ++i)
-        incoming->addTab(new QWidget, QStringLiteral("Empty"));
-    m_pages->addWidget(incoming);
+    m_inbox = new InboxPage;
+    m_pages->addWidget(m_inbox);
 }
 
 void MainWindow::showPage(int button)

@@ -10,6 +10,7 @@ class QStackedWidget;
 class QTabWidget;
 class QToolButton;
 class QTreeView;
+class InboxPage;
 class OutboxPage;
 class SearchTab;
 class SystemMenuPage;
@@ -33,6 +34,7 @@ public:
     QTreeView *blockListView() const { return m_blockList; }
     SearchTab *searchTab() const { return m_searchTab; }
     OutboxPage *outboxPage() const { return m_outbox; }
+    InboxPage *inboxPage() const { return m_inbox; }
     // ListView1(0), the online view, and ListView1(1), the Personal List view.
     QTreeView *onlineView(int index) const { return m_onlineViews[index]; }
     // Image9, the picture behind the two views.
@@ -76,6 +78,7 @@ private:
     QTreeView *m_blockList = nullptr;
     SearchTab *m_searchTab = nullptr;
     OutboxPage *m_outbox = nullptr;
+    InboxPage *m_inbox = nullptr;
     QTreeView *m_onlineViews[2] = {};
     QLabel *m_listPicture = nullptr;
     QAction *m_listViewAction = nullptr;
