@@ -147,8 +147,10 @@ void Inbox::gotoUrl(int slot)
     QUrl url(text);
     if (url.scheme().isEmpty())
         url = QUrl(QStringLiteral("http://") + text);
-    static const QStringList web{"http", "https", "ftp", "mailto"};
-    if (!url.isValid() || !web.contains(url.scheme().toLower())) {
+    const QString scheme = url.scheme().toLower();
+    const bool web = (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ftp"))
+        && !url.host().isEmpty();
+    if (!url.isValid() || !(web || scheme == QLatin1String("mailto"))) {
         m_prompter.critical(QStringLiteral("This URL cannot be opened:\r%1").arg(text), QStringLiteral("Goto URL"),
                             m_page.window());
         return;
