@@ -19,6 +19,7 @@
 #include "onlinelist.h"
 #include "onlinesearch.h"
 #include "searchtab.h"
+#include "sounds.h"
 #include "systemmenupage.h"
 #include "trayicon.h"
 
@@ -71,6 +72,8 @@ Client::Client(const QString &programFile, Platform platform, QObject *parent)
         m_platform.tray = std::make_unique<QtTrayIcon>();
     if (!m_platform.random)
         m_platform.random = std::make_unique<ClockRandomSource>();
+    if (!m_platform.sounds)
+        m_platform.sounds = std::make_unique<QtSoundPlayer>(m_folder.programFolder());
     if (!m_platform.routeProbe)
         m_platform.routeProbe = std::make_unique<SystemRouteProbe>();
 }
@@ -187,6 +190,7 @@ bool Client::start()
 
 void Client::loadMainWindow()
 {
+    m_sounds = std::make_unique<Sounds>(*m_platform.sounds);  // opens the message and request sounds
     m_window = std::make_unique<MainWindow>();
     SystemMenuPage &page = *m_window->systemMenu();
     m_window->personalListView()->setModel(m_personal.get());
@@ -244,6 +248,8 @@ void Client::startIntake()
     m_intake = std::make_unique<Intake>(*m_onlineList, *m_personal, *m_block, m_messages, m_requests, *m_peerHost);
     connect(m_session.get(), &DirectorySession::offEntered, m_intake.get(), &Intake::closeAll);
     connect(m_peerHost.get(), &ClientPeerHost::flasherStartRequested, m_flasher.get(), &Flasher::start);
+    connect(m_peerHost.get(), &ClientPeerHost::messageSoundRequested, m_sounds.get(), &Sounds::playMessageSound);
+    connect(m_peerHost.get(), &ClientPeerHost::requestSoundRequested, m_sounds.get(), &Sounds::playRequestSound);
 
     m_outbox = std::make_unique<Outbox>(*m_window->outboxPage(), *m_peerHost, *m_platform.prompter);
     m_outbox->setPeerPort(m_peerPort);
@@ -254,6 +260,7 @@ void Client::startIntake()
                                       *m_outbox, *m_peerHost, *m_platform.prompter, *m_platform.opener);
     m_inbox->setShowPage([this] { m_window->showPage(MainWindow::IncomingMessages); });
     m_inbox->setStopFlasher([this] { m_flasher->stop(); });
+    connect(m_inbox.get(), &Inbox::soundRequested, m_sounds.get(), qOverload<int>(&Sounds::play));
     m_listActions = std::make_unique<ClientListActions>(*m_outbox, *m_inbox);
     m_onlineList->setActions(m_listActions.get());
     QString error;

@@ -11,6 +11,7 @@
 #include "prompter.h"
 #include "randomsource.h"
 #include "routeprobe.h"
+#include "soundplayer.h"
 #include "trayicon.h"
 #include "usersettings.h"
 
@@ -27,6 +28,7 @@ class DirectorySession;
 class ClientPeerHost;
 class Flasher;
 class Inbox;
+class Sounds;
 class Intake;
 class Outbox;
 class OnlineList;
@@ -41,6 +43,7 @@ struct Platform {
     std::unique_ptr<TrayIcon> tray;
     std::unique_ptr<RandomSource> random;
     std::unique_ptr<RouteProbe> routeProbe;
+    std::unique_ptr<SoundPlayer> sounds;
 };
 
 // One running client: its windows, tables, stores, sockets and timers. Several
@@ -75,6 +78,7 @@ public:
     Outbox &outbox() const { return *m_outbox; }
     Flasher &flasher() const { return *m_flasher; }
     Inbox &inbox() const { return *m_inbox; }
+    Sounds &sounds() const { return *m_sounds; }
     ClientPeerHost &peerHost() const { return *m_peerHost; }
     RequestTable &requests() { return m_requests; }
     ContactList &personalList() const { return *m_personal; }
@@ -120,6 +124,7 @@ private:
     RequestTable m_requests;
     std::unique_ptr<ContactList> m_personal;
     std::unique_ptr<ContactList> m_block;
+    std::unique_ptr<Sounds> m_sounds;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<Flasher> m_flasher;
     std::unique_ptr<DirectorySession> m_session;

@@ -5,6 +5,7 @@
 #include "mainwindow.h"
 #include "onlinelist.h"
 #include "outbox.h"
+#include "sounds.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -193,6 +194,35 @@ private slots:
             QCOMPARE(f.t->opener->calls.first().target, opened);
             QCOMPARE(f.t->opener->calls.first().showCode, 1);
         }
+    }
+
+    void sounds()
+    {
+        Fixture f;
+        QStringList &calls = f.t->sounds->calls;
+        // The message and request sounds are open from the start.
+        QCOMPARE(calls.mid(0, 2), (QStringList{"open Blip.wav", "open HVY_VOLT.wav"}));
+        calls.clear();
+        for (const char *code : {"0", "8", "x", ""})
+            f.t->client->sounds().play(QString::fromLatin1(code));
+        QVERIFY(calls.isEmpty());
+        f.t->client->sounds().play(3);
+        f.t->client->sounds().play(7);
+        f.t->client->sounds().playMessageSound();
+        QCOMPARE(calls, (QStringList{"open kewl.wav", "play kewl.wav", "open doorbell.wav", "play doorbell.wav",
+                                     "play Blip.wav"}));
+        calls.clear();
+        // The extras close when they have played; the doorbell and the message sound stay open.
+        emit f.t->sounds->finished(QStringLiteral("kewl.wav"));
+        emit f.t->sounds->finished(QStringLiteral("doorbell.wav"));
+        emit f.t->sounds->finished(QStringLiteral("Blip.wav"));
+        QCOMPARE(calls, QStringList{"close kewl.wav"});
+
+        // Showing a message plays its sound.
+        calls.clear();
+        f.queue('a', "hi", {}, "5");
+        f.inbox().showMessage(id('a'), 0);
+        QCOMPARE(calls, (QStringList{"open woo-hoo.wav", "play woo-hoo.wav"}));
     }
 
     void trayDoubleClickOpensTheOldest()

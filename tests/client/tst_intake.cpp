@@ -146,6 +146,7 @@ private slots:
         QCOMPARE(r.icon(kBob), int(OnlineList::WaitingIcon));
         QCOMPARE(r.t->client->onlineList().model(0).rowAt(0)->key, kBob);  // moved to the top of what shows
         QCOMPARE(sound.size(), 1);
+        QCOMPARE(r.t->sounds->calls.last(), QStringLiteral("play Blip.wav"));
         QCOMPARE(flasher.size(), 1);
         QCOMPARE(r.log(), QStringList{kBob + kMe + "Hello\r\nthere"});
         QCOMPARE(r.installation.ini(kMe + ".lst", kBob, "Lastin"), QStringLiteral("Hello\r\nthere"));
@@ -336,6 +337,7 @@ private slots:
             QCOMPARE(bob.exchange(fields[i]), QByteArray::number(3 + i));
         QCOMPARE(complete.size(), 1);
         QCOMPARE(sound.size(), 1);
+        QCOMPARE(r.t->sounds->calls.last(), QStringLiteral("play HVY_VOLT.wav"));
         RequestTable &requests = r.t->client->requests();
         QCOMPARE(requests.size(), 1);
         const RequestTable::Row &row = requests.at(0);

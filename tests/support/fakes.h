@@ -147,3 +147,17 @@ public:
     QStringList calls;
     std::function<void(const QString &)> onShowMessage;
 };
+
+#include "soundplayer.h"
+
+// Records what the program asks of each sound device.
+class RecordingSoundPlayer : public SoundPlayer
+{
+    Q_OBJECT
+
+public:
+    void open(const QString &file) override { calls << "open " + file; }
+    void play(const QString &file) override { calls << "play " + file; }
+    void close(const QString &file) override { calls << "close " + file; }
+    QStringList calls;
+};

@@ -101,6 +101,9 @@ TestClient::TestClient(const Installation &installation, bool trayAvailable)
     auto probeOwned = std::make_unique<FakeRouteProbe>();
     routeProbe = probeOwned.get();
     platform.routeProbe = std::move(probeOwned);
+    auto soundsOwned = std::make_unique<RecordingSoundPlayer>();
+    sounds = soundsOwned.get();
+    platform.sounds = std::move(soundsOwned);
     prompter = prompterOwned.get();
     opener = openerOwned.get();
     starter = starterOwned.get();

@@ -11,6 +11,7 @@ class FakePrompter;
 class FakeTray;
 class FixedRandom;
 class FakeRouteProbe;
+class RecordingSoundPlayer;
 class RecordingOpener;
 class RecordingStarter;
 
@@ -48,6 +49,7 @@ struct TestClient {
     FakeTray *tray;
     FixedRandom *random;
     FakeRouteProbe *routeProbe;
+    RecordingSoundPlayer *sounds;
     std::unique_ptr<Client> client;
     int exitCode = -1;  // set when the client asks the program to end
 };
