@@ -10,6 +10,7 @@
 #include "prompter.h"
 #include "systemmenupage.h"
 
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -42,7 +43,23 @@ Inbox::Inbox(InboxPage &page, OnlineList &online, ContactList &personal, Message
         const ReceiveSlotControls &c = m_page.slotControls(i);
         connect(c.reply, &QPushButton::clicked, this, [this, i] { reply(i); });
         connect(c.gotoUrl, &QPushButton::clicked, this, [this, i] { gotoUrl(i); });
+        connect(c.info, &QPushButton::clicked, this, [this, i] { emit infoRequested(m_senders[i]); });
+        connect(c.addPersonal, &QPushButton::clicked, this, [this, i] { emit addToListRequested(0, m_senders[i]); });
+        connect(c.addBlock, &QPushButton::clicked, this, [this, i] { emit addToListRequested(1, m_senders[i]); });
+        c.contextLine->setProperty("slot", i);
+        c.contextLine->installEventFilter(this);
     }
+}
+
+bool Inbox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        const Sender &s = m_senders[watched->property("slot").toInt()];
+        if (!s.idCode.isEmpty())
+            emit conversationRequested(s.idCode, s.nick);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void Inbox::setIcons(const QString &idCode, int icon)

@@ -51,9 +51,14 @@ public:
 signals:
     // playsound: 1 to 6 the extras, 7 the doorbell of a message with a URL.
     void soundRequested(int code);
+    // The slot's buttons and its context line, carried out by the contacts side.
+    void infoRequested(const Inbox::Sender &sender);
+    void addToListRequested(int list, const Inbox::Sender &sender);  // 0 Personal, 1 Block
+    void conversationRequested(const QString &idCode, const QString &nick);
 
 private:
     void setIcons(const QString &idCode, int icon);
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     InboxPage &m_page;
     OnlineList &m_online;
@@ -69,3 +74,5 @@ private:
     std::function<void()> m_showPage;
     std::function<void()> m_stopFlasher;
 };
+
+Q_DECLARE_METATYPE(Inbox::Sender)

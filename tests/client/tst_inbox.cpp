@@ -169,6 +169,29 @@ private slots:
         QCOMPARE(f.t->prompter->shown.first().title, QStringLiteral("Cannot Send Message"));
     }
 
+    void buttonsHandTheSenderOn()
+    {
+        Fixture f;
+        QSignalSpy info(&f.inbox(), &Inbox::infoRequested);
+        QSignalSpy add(&f.inbox(), &Inbox::addToListRequested);
+        QSignalSpy conversation(&f.inbox(), &Inbox::conversationRequested);
+        QTest::mouseDClick(f.slot(0).contextLine, Qt::LeftButton);
+        QCOMPARE(conversation.size(), 0);  // no sender yet
+        QVERIFY(!f.slot(0).info->isEnabled());
+        f.queue('a', "hi");
+        f.inbox().showMessage(id('a'), 0);
+        f.slot(0).info->click();
+        f.slot(0).addPersonal->click();
+        f.slot(0).addBlock->click();
+        QTest::mouseDClick(f.slot(0).contextLine, Qt::LeftButton);
+        QCOMPARE(info.size(), 1);
+        QCOMPARE(info.first().first().value<Inbox::Sender>().nick, QStringLiteral("nicka"));
+        QCOMPARE(add.size(), 2);
+        QCOMPARE(add.at(1).at(0).toInt(), 1);
+        QCOMPARE(conversation.size(), 1);
+        QCOMPARE(conversation.first(), (QList<QVariant>{id('a'), QStringLiteral("nicka")}));
+    }
+
     void gotoUrlOpensWebAddressesOnly_data()
     {
         QTest::addColumn<QString>("url");
