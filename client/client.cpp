@@ -256,7 +256,7 @@ void Client::startIntake()
     m_outbox->setBindAddress(m_bind);
     m_outbox->setShowPage([this] { m_window->showPage(MainWindow::OutgoingMessages); });
     m_outbox->setFocusAfterSending([this] { m_onlineList->view(m_onlineList->shownView())->setFocus(); });
-    m_inbox = std::make_unique<Inbox>(*m_window->inboxPage(), *m_onlineList, *m_personal, m_messages, *m_intake,
+    m_inbox = std::make_unique<Inbox>(*m_window->inboxPage(), *m_onlineList, m_messages, *m_intake,
                                       *m_outbox, *m_peerHost, *m_platform.prompter, *m_platform.opener);
     m_inbox->setShowPage([this] { m_window->showPage(MainWindow::IncomingMessages); });
     m_inbox->setStopFlasher([this] { m_flasher->stop(); });

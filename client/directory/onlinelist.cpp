@@ -268,3 +268,14 @@ void OnlineList::activate(int view)
     }
     m_actions->openSendSlot(key, row->text, row->columns[0], row->columns[1], row->columns[2], row->columns[3], row->tag);
 }
+
+void OnlineList::setUserIcon(const QString &idCode, int icon)
+{
+    for (int view : {OnlineView, PersonalView}) {
+        if (view == PersonalView && !m_personal.containsKey(idCode))
+            continue;
+        OnlineListModel &model = *m_models[view];
+        if (const OnlineRow *row = model.find(idCode))
+            model.setIcon(model.position(row), icon);
+    }
+}

@@ -71,6 +71,10 @@ public:
     void setPersonalMode(bool on);
     int shownView() const { return m_personalMode ? PersonalView : OnlineView; }
 
+    // Gives the user's row this small icon in the online view and, when the
+    // user is on the Personal List, in the Personal List view.
+    void setUserIcon(const QString &idCode, int icon);
+
     // The `laststatus` table: ID-CODE -> the status a message icon hides.
     QHash<QString, int> &lastStatus() { return m_lastStatus; }
 

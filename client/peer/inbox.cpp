@@ -1,6 +1,5 @@
 #include "inbox.h"
 
-#include "contactlist.h"
 #include "documentopener.h"
 #include "intake.h"
 #include "messagequeue.h"
@@ -26,12 +25,11 @@ QString shortened(const QString &nick)
 
 } // namespace
 
-Inbox::Inbox(InboxPage &page, OnlineList &online, ContactList &personal, MessageQueue &messages, Intake &intake,
+Inbox::Inbox(InboxPage &page, OnlineList &online, MessageQueue &messages, Intake &intake,
              Outbox &outbox, PeerHost &host, Prompter &prompter, DocumentOpener &opener, QObject *parent)
     : QObject(parent)
     , m_page(page)
     , m_online(online)
-    , m_personal(personal)
     , m_messages(messages)
     , m_intake(intake)
     , m_outbox(outbox)
@@ -60,17 +58,6 @@ bool Inbox::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QObject::eventFilter(watched, event);
-}
-
-void Inbox::setIcons(const QString &idCode, int icon)
-{
-    for (int view : {OnlineList::OnlineView, OnlineList::PersonalView}) {
-        if (view == OnlineList::PersonalView && !m_personal.containsKey(idCode))
-            continue;
-        OnlineListModel &model = m_online.model(view);
-        if (const OnlineRow *row = model.find(idCode))
-            model.setIcon(model.position(row), icon);
-    }
 }
 
 void Inbox::showMessage(const QString &idCode, int mode)
@@ -130,7 +117,7 @@ void Inbox::showMessage(const QString &idCode, int mode)
         if (m_messages.at(next).complete())
             return;
         m_online.anchorView(m_online.shownView());
-        setIcons(idCode, OnlineList::ArrivingIcon);
+        m_online.setUserIcon(idCode, OnlineList::ArrivingIcon);
         for (qsizetype r = 0; r < m_messages.size(); ++r) {
             if (m_messages.at(r).complete())
                 return;
@@ -141,7 +128,7 @@ void Inbox::showMessage(const QString &idCode, int mode)
     }
     m_online.anchorView(m_online.shownView());
     if (m_online.lastStatus().contains(idCode))
-        setIcons(idCode, m_online.lastStatus().take(idCode));
+        m_online.setUserIcon(idCode, m_online.lastStatus().take(idCode));
     if (m_stopFlasher)
         m_stopFlasher();
 }

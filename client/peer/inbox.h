@@ -7,7 +7,6 @@
 #include <array>
 #include <functional>
 
-class ContactList;
 class DocumentOpener;
 class Intake;
 class MessageQueue;
@@ -33,7 +32,7 @@ public:
         QString comment;
     };
 
-    Inbox(InboxPage &page, OnlineList &online, ContactList &personal, MessageQueue &messages, Intake &intake,
+    Inbox(InboxPage &page, OnlineList &online, MessageQueue &messages, Intake &intake,
           Outbox &outbox, PeerHost &host, Prompter &prompter, DocumentOpener &opener, QObject *parent = nullptr);
 
     void setShowPage(std::function<void()> showPage) { m_showPage = std::move(showPage); }
@@ -57,12 +56,10 @@ signals:
     void conversationRequested(const QString &idCode, const QString &nick);
 
 private:
-    void setIcons(const QString &idCode, int icon);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     InboxPage &m_page;
     OnlineList &m_online;
-    ContactList &m_personal;
     MessageQueue &m_messages;
     Intake &m_intake;
     Outbox &m_outbox;

@@ -178,17 +178,6 @@ int Intake::acceptanceRow(const QString &idCode) const
     return -1;
 }
 
-void Intake::setIcons(const QString &idCode, int icon)
-{
-    for (int view : {OnlineList::OnlineView, OnlineList::PersonalView}) {
-        if (view == OnlineList::PersonalView && !m_personal.containsKey(idCode))
-            continue;
-        OnlineListModel &model = m_online.model(view);
-        if (const OnlineRow *row = model.find(idCode))
-            model.setIcon(model.position(row), icon);
-    }
-}
-
 bool Intake::handleAnnounce(Connection *c, const QString &idCode)
 {
     if (acceptanceRow(idCode) >= 0)
@@ -205,7 +194,7 @@ bool Intake::handleAnnounce(Connection *c, const QString &idCode)
             const OnlineRow *row = m_online.model(OnlineList::OnlineView).find(idCode);
             m_online.lastStatus().insert(idCode, row->icon);
             m_online.anchorView(m_online.shownView());
-            setIcons(idCode, OnlineList::ArrivingIcon);
+            m_online.setUserIcon(idCode, OnlineList::ArrivingIcon);
         }
     }
     reply(c, "2");
@@ -264,7 +253,7 @@ bool Intake::handleMessage(Connection *c, const QByteArray &message)
             view.insertAt(std::min(first, view.rowCount()), copy);
         }
     }
-    setIcons(idCode, OnlineList::WaitingIcon);
+    m_online.setUserIcon(idCode, OnlineList::WaitingIcon);
 
     switch (m_host.ownStatus()) {
     case 1:
@@ -343,9 +332,9 @@ void Intake::withdraw(const QString &idCode)
         another = m_messages.at(i).idCode == idCode;
     m_online.anchorView(m_online.shownView());
     if (another) {
-        setIcons(idCode, OnlineList::WaitingIcon);
+        m_online.setUserIcon(idCode, OnlineList::WaitingIcon);
     } else if (m_online.lastStatus().contains(idCode)) {
-        setIcons(idCode, m_online.lastStatus().take(idCode));
+        m_online.setUserIcon(idCode, m_online.lastStatus().take(idCode));
     }
 }
 

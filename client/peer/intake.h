@@ -76,7 +76,6 @@ private:
     void reply(Connection *c, char code, const QString &text);
     void end(Connection *c);
     bool senderChecks(const Connection *c, const QString &idCode) const;
-    void setIcons(const QString &idCode, int icon);
     int acceptanceRow(const QString &idCode) const;
 
     OnlineList &m_online;
