@@ -1,5 +1,7 @@
 #include "inboxpage.h"
 
+#include "slotwidgets.h"
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,21 +22,9 @@ QWidget *InboxPage::buildSlot(int i)
 {
     ReceiveSlotControls &s = m_slots[i];
     auto *tab = new QWidget;
-    auto *outer = new QVBoxLayout(tab);
-    outer->setContentsMargins(3, 3, 3, 3);
-    s.frame = new QGroupBox(tab);
-    s.frame->setObjectName(QStringLiteral("Frame25(%1)").arg(i));
-    outer->addWidget(s.frame);
-    auto *grid = new QGridLayout(s.frame);
-    grid->setContentsMargins(4, 2, 4, 3);
-    grid->setHorizontalSpacing(4);
-    grid->setVerticalSpacing(2);
+    QGridLayout *grid = slotwidgets::frame(tab, &s.frame, "Frame25", i);
 
-    auto label = [&](const char *name) {
-        auto *l = new QLabel(s.frame);
-        l->setObjectName(QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(i));
-        return l;
-    };
+    auto label = [&](const char *name) { return slotwidgets::label(s.frame, name, i); };
     s.name = label("Label71");
     s.lastName = label("Label69");
     s.contextLabel = label("Label68");
@@ -43,12 +33,7 @@ QWidget *InboxPage::buildSlot(int i)
     s.contextLine->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     s.contextLine->setFixedWidth(4050 / 15);
 
-    auto button = [&](const char *name, const char *caption) {
-        auto *b = new QPushButton(QLatin1String(caption), s.frame);
-        b->setObjectName(QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(i));
-        b->setEnabled(false);
-        return b;
-    };
+    auto button = [&](const char *name, const char *caption) { return slotwidgets::button(s.frame, name, caption, i); };
     s.gotoUrl = button("CommandURL", "Goto URL");
     s.gotoUrl->setEnabled(true);
     s.gotoUrl->hide();
@@ -59,7 +44,7 @@ QWidget *InboxPage::buildSlot(int i)
     s.reply = button("Command16", "Reply");
 
     s.text = new QPlainTextEdit(s.frame);
-    s.text->setObjectName(QStringLiteral("Text39(%1)").arg(i));
+    s.text->setObjectName(slotwidgets::indexed("Text39", i));
     s.text->setReadOnly(true);
     QPalette palette = s.text->palette();
     palette.setColor(QPalette::Text, QColor(0, 255, 0));

@@ -1,5 +1,7 @@
 #include "outboxpage.h"
 
+#include "slotwidgets.h"
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,21 +22,9 @@ QWidget *OutboxPage::buildSlot(int i)
 {
     SendSlotControls &s = m_slots[i];
     auto *tab = new QWidget;
-    auto *outer = new QVBoxLayout(tab);
-    outer->setContentsMargins(3, 3, 3, 3);
-    s.frame = new QGroupBox(tab);
-    s.frame->setObjectName(QStringLiteral("Frame26(%1)").arg(i));
-    outer->addWidget(s.frame);
-    auto *grid = new QGridLayout(s.frame);
-    grid->setContentsMargins(4, 2, 4, 3);
-    grid->setHorizontalSpacing(4);
-    grid->setVerticalSpacing(2);
+    QGridLayout *grid = slotwidgets::frame(tab, &s.frame, "Frame26", i);
 
-    auto label = [&](const char *name) {
-        auto *l = new QLabel(s.frame);
-        l->setObjectName(QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(i));
-        return l;
-    };
+    auto label = [&](const char *name) { return slotwidgets::label(s.frame, name, i); };
     s.name = label("Label78");
     s.lastName = label("Label76");
     s.contextLabel = label("Label75");
@@ -46,15 +36,10 @@ QWidget *OutboxPage::buildSlot(int i)
     s.statusLine->setAutoFillBackground(true);
 
     s.text = new QPlainTextEdit(s.frame);
-    s.text->setObjectName(QStringLiteral("Text40(%1)").arg(i));
+    s.text->setObjectName(slotwidgets::indexed("Text40", i));
     s.text->setEnabled(false);
 
-    auto button = [&](const char *name, const char *caption) {
-        auto *b = new QPushButton(QLatin1String(caption), s.frame);
-        b->setObjectName(QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(i));
-        b->setEnabled(false);
-        return b;
-    };
+    auto button = [&](const char *name, const char *caption) { return slotwidgets::button(s.frame, name, caption, i); };
     s.extras = button("Command39", "Extras");
     s.info = button("Command40", "Info...");
     s.info->setToolTip(QStringLiteral("View the complete Info."));
