@@ -19,6 +19,51 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// The counts and lengths of k counted fields after the code character.
+struct Header {
+    std::array<qsizetype, kLoginFields> lengths {};
+    qsizetype valuesAt = 0;  // where the first value starts
+    qsizetype total = 0;     // the whole message, with a tail of `tail` characters
+};
+
+// Incomplete while the header has not all arrived; malformed when a count or
+// length is not a number, or the message would be longer than maxLength.
+Measure::Result readHeader(QByteArrayView b, int k, qsizetype tail, qsizetype maxLength, Header *h)
+{
+    // Counts, one digit each.
+    qsizetype header = 1 + k;
+    for (int i = 0; i < k; ++i) {
+        if (1 + i >= b.size())
+            return Measure::Incomplete;
+        const char c = b[1 + i];
+        if (c < '1' || c > '9')
+            return Measure::Malformed;
+        header += c - '0';
+    }
+    if (header > maxLength)
+        return Measure::Malformed;
+    // Lengths, as many digits as their counts say.
+    h->total = header + tail;
+    qsizetype at = 1 + k;
+    for (int i = 0; i < k; ++i) {
+        const int digits = b[1 + i] - '0';
+        qsizetype length = 0;
+        for (int d = 0; d < digits; ++d, ++at) {
+            if (at >= b.size())
+                return Measure::Incomplete;
+            if (!isDigit(b[at]))
+                return Measure::Malformed;
+            length = length * 10 + (b[at] - '0');
+        }
+        h->lengths[i] = length;
+        h->total += length;
+        if (h->total > maxLength)
+            return Measure::Malformed;
+    }
+    h->valuesAt = at;
+    return Measure::Complete;
+}
+
 Measure measure(QByteArrayView b, qsizetype maxLength, bool fromServer)
 {
     if (b.isEmpty() || (fromServer && b.size() < 7))
@@ -26,39 +71,13 @@ Measure measure(QByteArrayView b, qsizetype maxLength, bool fromServer)
     const int k = fieldCount(b[0], fromServer);
     if (k < 0)
         return {Measure::Malformed, 0};
-    const qsizetype tail = (b[0] == kKeepAlive) ? 0 : kTailLength;
-    // Counts, one digit each.
-    qsizetype header = 1 + k;
-    for (int i = 0; i < k; ++i) {
-        if (1 + i >= b.size())
-            return {};
-        const char c = b[1 + i];
-        if (c < '1' || c > '9')
-            return {Measure::Malformed, 0};
-        header += c - '0';
-    }
-    if (header > maxLength)
-        return {Measure::Malformed, 0};
-    // Lengths, as many digits as their counts say.
-    qsizetype total = header + tail;
-    qsizetype at = 1 + k;
-    for (int i = 0; i < k; ++i) {
-        const int digits = b[1 + i] - '0';
-        qsizetype length = 0;
-        for (int d = 0; d < digits; ++d, ++at) {
-            if (at >= b.size())
-                return {};
-            if (!isDigit(b[at]))
-                return {Measure::Malformed, 0};
-            length = length * 10 + (b[at] - '0');
-        }
-        total += length;
-        if (total > maxLength)
-            return {Measure::Malformed, 0};
-    }
-    if (b.size() < total)
+    Header h;
+    const Measure::Result result = readHeader(b, k, b[0] == kKeepAlive ? 0 : kTailLength, maxLength, &h);
+    if (result != Measure::Complete)
+        return {result, 0};
+    if (b.size() < h.total)
         return {};
-    return {Measure::Complete, total};
+    return {Measure::Complete, h.total};
 }
 
 } // namespace
@@ -127,37 +146,20 @@ std::optional<Message> split(QByteArrayView m)
         return std::nullopt;
     Message message;
     message.code = m[0];
-    const bool keepAliveMessage = message.code == kKeepAlive;
-    const int k = message.code == kLogin ? kLoginFields : 1;
-    if (m.size() < 1 + k)
+    message.fieldCount = message.code == kLogin ? kLoginFields : 1;
+    const qsizetype tail = message.code == kKeepAlive ? 0 : kTailLength;
+    Header h;
+    if (readHeader(m, message.fieldCount, tail, m.size(), &h) != Measure::Complete || h.total != m.size())
         return std::nullopt;
-    message.fieldCount = k;
-    qsizetype at = 1 + k;
-    std::array<qsizetype, kLoginFields> lengths {};
-    for (int i = 0; i < k; ++i) {
-        const int digits = m[1 + i] - '0';
-        if (digits < 1 || digits > 9 || at + digits > m.size())
-            return std::nullopt;
-        qsizetype length = 0;
-        for (int d = 0; d < digits; ++d, ++at) {
-            if (!isDigit(m[at]))
-                return std::nullopt;
-            length = length * 10 + (m[at] - '0');
-        }
-        lengths[i] = length;
+    qsizetype at = h.valuesAt;
+    for (int i = 0; i < message.fieldCount; ++i) {
+        message.fields[i] = m.sliced(at, h.lengths[i]);
+        at += h.lengths[i];
     }
-    for (int i = 0; i < k; ++i) {
-        if (at + lengths[i] > m.size())
-            return std::nullopt;
-        message.fields[i] = m.sliced(at, lengths[i]);
-        at += lengths[i];
+    if (tail > 0) {
+        message.status = m[at];
+        message.idCode = m.sliced(at + 1);
     }
-    if (keepAliveMessage)
-        return at == m.size() ? std::optional(message) : std::nullopt;
-    if (m.size() - at != kTailLength)
-        return std::nullopt;
-    message.status = m[at];
-    message.idCode = m.sliced(at + 1);
     return message;
 }
 
